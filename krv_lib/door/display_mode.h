@@ -1,0 +1,7 @@
+#pragma once
+
+namespace krv {
+
+void ChooseDisplayMode();
+
+}  // namespace krv

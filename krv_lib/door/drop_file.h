@@ -1,0 +1,28 @@
+// Drop files written by the BBS: DOOR.SYS, CALLINFO.BBS, SFDOORS.DAT and
+// DORINFOx.DEF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace krv {
+
+// Steps 11-18 of reading the session set-up: reads the drop file at
+// session.DropFileDir, sets the caller's name, minutes, colour and local or
+// remote call, and opens the caller's line for a remote caller.
+void ReadDropFile();
+
+// What one drop file says, before it takes effect (pure; for tests and fuzzing).
+struct DropFileFacts {
+  bool known_format = false;
+  std::string user_name;  // upper case, trimmed
+  int minutes = 0;
+  bool colour = false;
+  bool local = false;
+  std::string baud_text;
+  bool bad_dorinfo_speed = false;  // DORINFO line 5 without a space (error 5)
+};
+DropFileFacts ParseDropFile(const std::string& drop_file_name,
+                            const std::vector<std::string>& lines);
+
+}  // namespace krv

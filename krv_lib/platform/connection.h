@@ -1,0 +1,99 @@
+// The caller's connection: the eight operations the door needs of a serial
+// kit, over whatever actually carries the caller (the door's stdin/stdout, a
+// serial device, or memory in tests).
+//
+// Bytes the caller sends are normalised before the door's key logic sees
+// them (telnet/ssh clients send Enter as CR LF or CR NUL and Backspace as DEL;
+// an ESC [ x sequence may arrive split across reads): see NormaliseInput.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "krv_lib/platform/wait.h"
+
+namespace krv {
+
+class Connection : public InputSource {
+ public:
+  ~Connection() override = default;
+  // Turns carrier watching on: from then on a send never waits on a lost line.
+  virtual void WatchCarrier(bool on) = 0;
+  // Puts the line back as it was found.
+  virtual void Close() = 0;
+  virtual void ClearReceiveBuffer() = 0;
+  // True when at least one (normalised) byte can be read.
+  virtual bool DataWaiting() = 0;
+  // Next byte, 0-255; call only after DataWaiting() said yes.
+  virtual int ReadChar() = 0;
+  // Sends every byte in order; gives up at once on a lost line.
+  virtual void Send(std::string_view bytes) = 0;
+  virtual bool CarrierLost() = 0;
+};
+
+// Turns raw bytes from a caller's terminal into what the door's key logic
+// expects: CR LF, CR NUL and a lone LF become one CR; DEL becomes BS; xterm
+// style Home/End/cursor sequences become ESC [ H/K/A-D; a sequence split
+// across reads is held back (for at most `hold_seconds`) until complete.
+class InputNormaliser {
+ public:
+  // Feeds raw bytes received at day-clock time `now`.
+  void Feed(std::string_view raw, double now);
+  // Bytes ready for the door at `now` (a held partial sequence is released
+  // once it is older than the hold time).
+  bool Ready(double now);
+  int Pop();
+  void Clear();
+  // Seconds until a held partial sequence must be released; negative when
+  // nothing is held.
+  double HoldRemaining(double now) const;
+  static constexpr double kHoldSeconds = 0.05;
+
+ private:
+  void Release(std::string_view bytes);
+  std::deque<unsigned char> ready_;
+  std::string pending_;  // incomplete escape sequence
+  double pending_since_ = 0;
+  bool last_was_cr_ = false;
+};
+
+// A connection in memory for tests: what the door sends is collected, what
+// the test feeds is read back (through the same normalisation).
+class MemoryConnection : public Connection {
+ public:
+  int PollFd() const override { return -1; }
+  bool HasBufferedInput() override { return DataWaiting(); }
+  void WatchCarrier(bool on) override { watching_ = on; }
+  void Close() override { closed_ = true; }
+  void ClearReceiveBuffer() override { input_.Clear(); }
+  bool DataWaiting() override;
+  int ReadChar() override;
+  void Send(std::string_view bytes) override;
+  bool CarrierLost() override { return carrier_lost_; }
+
+  void Feed(std::string_view raw);  // caller types
+  void DropCarrier() { carrier_lost_ = true; }
+  std::string TakeSent();  // everything sent since the last call
+  const std::string& sent() const { return sent_; }
+  bool closed() const { return closed_; }
+
+ private:
+  InputNormaliser input_;
+  std::string sent_;
+  bool carrier_lost_ = false;
+  bool watching_ = false;
+  bool closed_ = false;
+};
+
+// Port 0: the caller on the door's stdin/stdout. Ports 1-4 and the classic
+// base addresses 1016, 760, 1000, 744: /dev/ttyS0-3. Returns nullptr for any
+// other number. Opening failures are raised through the error hook (57).
+std::unique_ptr<Connection> OpenCallerConnection(int port, int irq);
+
+// Maps the door's port numbers to a serial device path; empty for a port the
+// door cannot use.
+std::string SerialDeviceForPort(int port);
+
+}  // namespace krv

@@ -1,0 +1,56 @@
+// The sysop's console: the local keyboard, the raw console channel, and the
+// drawing of the local screen model on the sysop's terminal.
+//
+// When a terminal is attached for the sysop (LOCAL mode on a terminal, or a
+// serial caller with the door started from one) the screen is drawn there
+// with ncurses (CP437 shown as Unicode, PC colours) and keys come from it.
+// Otherwise the console is headless: the screen lives in memory only, and in
+// LOCAL mode without a terminal the sysop's keys are read from stdin.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace krv {
+
+class Console;
+
+enum class ConsoleKind {
+  kHeadless,         // no sysop terminal, no local keyboard
+  kHeadlessStdin,    // no sysop terminal, keys from stdin (LOCAL without a tty)
+  kTerminal,         // ncurses on stdin/stdout
+};
+
+// Starts the console. Never touches /dev/tty; kTerminal uses stdin/stdout.
+void StartConsole(ConsoleKind kind);
+// Restores the sysop's terminal; safe to call more than once.
+void StopConsole();
+bool ConsoleAttached();  // a sysop terminal shows the screen
+
+// ---- the local keyboard, as the PC BIOS gives it ------------------------
+// Empty when no key waits; one character for an ordinary key; two characters
+// (0 and the scan character) for an extended key: ";" F1, "<" F2, "A" F7,
+// "D" F10, "H" up, "P" down, "K" left, "M" right, "G" Home, "O" End.
+std::string ReadLocalKey();
+bool LocalKeyWaiting();
+// Tests and the sysop monitor push keys as if typed on the local keyboard.
+void PushLocalKeys(std::string_view keys);
+
+// ---- the raw console channel ---------------------------------------------
+// Bytes pass through an ANSI interpreter onto the local screen model
+// (cursor position and moves, save/restore, SGR colours, clear screen/line).
+void ConsoleRawWrite(std::string_view bytes);
+
+// Draws the screen model on the sysop's terminal now (a no-op headless).
+void RefreshConsole();
+
+// Sysop-only messages (start-up errors, usage text): on the local screen, and
+// as plain lines on stderr when no console is attached and stderr is not the
+// caller's own connection.
+void SysopMessageLine(std::string_view line);
+// Tells the console whether stderr reaches the caller (set by start-up once
+// the caller's connection is known).
+void SetStderrIsCaller(bool is_caller);
+
+}  // namespace krv

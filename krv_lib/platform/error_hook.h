@@ -1,0 +1,51 @@
+// The one error hook every file, device and conversion failure reaches.
+//
+// A failing operation calls RaiseError(code) with one of the door's numeric
+// codes and, when RaiseError returns, performs exactly the same operation
+// again. The installed hook decides: return (retry, e.g. a sharing conflict
+// between nodes) or end the process (it must not return then).
+#pragma once
+
+#include <functional>
+
+namespace krv {
+
+namespace error_code {
+inline constexpr int kBadArgument = 5;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kDeviceIo = 57;
+inline constexpr int kPastEndOfFile = 62;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kPermissionDenied = 70;  // sharing conflict
+inline constexpr int kPathNotFound = 76;
+inline constexpr int kStartup = 255;  // bad command line or drop-file name
+}  // namespace error_code
+
+// Thrown by the default hook (no hook installed), so library code under test
+// can observe which code an operation raised.
+struct UnhandledError {
+  int code;
+};
+
+using ErrorHook = std::function<void(int code)>;
+
+// Installs the hook; an empty hook restores the default (throw UnhandledError).
+void InstallErrorHook(ErrorHook hook);
+
+// Reports a failure. Returns only when the hook asks for the operation to be
+// tried again.
+void RaiseError(int code);
+
+// Runs `attempt` until it succeeds. `attempt` returns 0 on success or an error
+// code; each failure goes through RaiseError, so the hook decides whether the
+// same attempt is made again.
+template <typename Attempt>
+void RetryUntilDone(Attempt&& attempt) {
+  for (;;) {
+    int code = attempt();
+    if (code == 0) return;
+    RaiseError(code);
+  }
+}
+
+}  // namespace krv

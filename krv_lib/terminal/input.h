@@ -1,0 +1,19 @@
+// Input layer: keys from the caller and the sysop merged into session.InKey,
+// with the field editor, the sysop keys and the 300-second time-out.
+#pragma once
+
+#include <string>
+
+namespace krv {
+
+// Result in session.InKey. In a field input `col` is updated to the column
+// after the field's text.
+void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
+               int positioned_echo);
+void GetKey(int char_class);
+std::string ReadRemoteKey();
+
+// Seconds without a key after which the visit ends.
+inline constexpr int kInactivitySeconds = 300;
+
+}  // namespace krv

@@ -1,0 +1,22 @@
+// Calls from the door library up into the program that uses it. The library
+// knows nothing of the card game; where it must end a visit or touch the
+// game's panel, the game installs these at start-up.
+#pragma once
+
+#include <functional>
+
+namespace krv {
+
+struct SessionHooks {
+  std::function<void()> ExitDoor;       // ends the visit by session.ExitReason
+  std::function<void()> ClearPanel;     // blanks the panel's message rows
+  std::function<void()> ShowHelpPanel;  // redraws the command help there
+};
+
+SessionHooks& Hooks();
+
+// Ends the visit through the installed ExitDoor (session.ExitReason must be
+// set). Without one, closes the line and ends the process.
+[[noreturn]] void ExitDoor();
+
+}  // namespace krv

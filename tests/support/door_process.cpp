@@ -1,0 +1,260 @@
+#include "support/door_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+double Monotonic() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+}  // namespace
+
+DoorProcess::DoorProcess(const DoorProcessOptions& options) {
+  int err_pipe[2];
+  if (pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+  int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+  int master = -1, slave = -1;
+  if (options.use_pty) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+  } else {
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(options.dir.c_str()) != 0) _exit(127);
+    if (options.use_pty) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      close(master);
+      close(slave);
+    } else {
+      dup2(in_pipe[0], 0);
+      dup2(out_pipe[1], 1);
+      close(in_pipe[0]);
+      close(in_pipe[1]);
+      close(out_pipe[0]);
+      close(out_pipe[1]);
+    }
+    dup2(err_pipe[1], 2);
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(options.program.c_str()));
+    for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(options.program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(err_pipe[1]);
+  err_from_door_ = err_pipe[0];
+  if (options.use_pty) {
+    close(slave);
+    to_door_ = master;
+    from_door_ = master;
+  } else {
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    to_door_ = in_pipe[1];
+    from_door_ = out_pipe[0];
+  }
+  fcntl(from_door_, F_SETFL, fcntl(from_door_, F_GETFL) | O_NONBLOCK);
+  fcntl(err_from_door_, F_SETFL, fcntl(err_from_door_, F_GETFL) | O_NONBLOCK);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+DoorProcess::~DoorProcess() {
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  if (to_door_ >= 0) close(to_door_);
+  if (from_door_ >= 0 && from_door_ != to_door_) close(from_door_);
+  if (err_from_door_ >= 0) close(err_from_door_);
+}
+
+void DoorProcess::Send(std::string_view keys) {
+  if (to_door_ < 0) return;
+  const char* p = keys.data();
+  size_t left = keys.size();
+  while (left > 0) {
+    ssize_t n = write(to_door_, p, left);
+    if (n <= 0) return;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+bool DoorProcess::ReadSome(double timeout) {
+  if (from_door_ < 0) return false;
+  pollfd pfd{from_door_, POLLIN, 0};
+  int r = poll(&pfd, 1, static_cast<int>(timeout * 1000));
+  if (r <= 0) return false;
+  char buf[8192];
+  ssize_t n = read(from_door_, buf, sizeof buf);
+  if (n > 0) {
+    output_.append(buf, static_cast<size_t>(n));
+    screen_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+    return true;
+  }
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+    // End of the door's output (or the pty's slave side closed).
+    if (from_door_ != to_door_) close(from_door_);
+    else {
+      close(from_door_);
+      to_door_ = -1;
+    }
+    from_door_ = -1;
+  }
+  return false;
+}
+
+bool DoorProcess::WaitFor(const std::function<bool(const CallerScreen&)>& done, double timeout) {
+  double deadline = Monotonic() + timeout;
+  for (;;) {
+    if (done(screen_)) return true;
+    double left = deadline - Monotonic();
+    if (left <= 0 || from_door_ < 0) return done(screen_);
+    ReadSome(left < 0.2 ? left : 0.2);
+  }
+}
+
+bool DoorProcess::WaitForText(std::string_view text, double timeout) {
+  return WaitFor([&](const CallerScreen& s) { return s.Dump().find(text) != std::string::npos; },
+                 timeout);
+}
+
+void DoorProcess::Drain(double seconds) {
+  double deadline = Monotonic() + seconds;
+  while (from_door_ >= 0) {
+    double left = deadline - Monotonic();
+    if (left <= 0) break;
+    ReadSome(left);
+  }
+}
+
+void DoorProcess::HangUp() {
+  if (to_door_ >= 0 && to_door_ != from_door_) {
+    close(to_door_);
+    to_door_ = -1;
+  } else if (to_door_ >= 0) {
+    // A pty: closing the master is the hang-up.
+    close(to_door_);
+    to_door_ = -1;
+    from_door_ = -1;
+  }
+}
+
+int DoorProcess::WaitExit(double timeout) {
+  double deadline = Monotonic() + timeout;
+  while (!exited_) {
+    pid_t r = waitpid(pid_, &status_, WNOHANG);
+    if (r == pid_) {
+      exited_ = true;
+      break;
+    }
+    if (Monotonic() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      exited_ = true;
+      return -1;
+    }
+    if (from_door_ >= 0) ReadSome(0.05);
+    else usleep(20000);
+  }
+  while (from_door_ >= 0 && ReadSome(0.05)) {
+  }
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+}
+
+const std::string& DoorProcess::errors() {
+  if (err_from_door_ >= 0) {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = read(err_from_door_, buf, sizeof buf);
+      if (n <= 0) break;
+      errors_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  return errors_;
+}
+
+DoorDir::DoorDir(const std::vector<std::string>& config_lines) {
+  char tmpl[] = "/tmp/vl_door_XXXXXX";
+  path = mkdtemp(tmpl);
+  std::string cfg;
+  for (const auto& line : config_lines) cfg += line + "\r\n";
+  Write("VEXALORN.CFG", cfg);
+}
+
+DoorDir::~DoorDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void DoorDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path + "/" + name, std::ios::binary);
+  out << bytes;
+}
+
+std::string DoorDir::Read(const std::string& name) const {
+  std::ifstream in(path + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool DoorDir::Exists(const std::string& name) const {
+  return std::filesystem::exists(path + "/" + name);
+}
+
+std::vector<std::string> StdioConfig(const std::map<int, std::string>& overrides) {
+  std::vector<std::string> lines = {
+      "0",                 // caller on stdin/stdout
+      "N",                 // single node
+      "Test BBS",          // BBS name
+      "Sam Sysop",         // sysop
+      "DOOR.SYS",          // drop file
+      "./",                // drop file directory
+      "LOG",               // activity log on
+      "SCORES.ASC",        // plain bulletin
+      "SCORES.ANS",        // ANSI bulletin
+      "Vexa-Lorn",         // door name
+      "3",                 // hands per day
+      "2",                 // extra days
+      "20",                // play-ahead day
+  };
+  for (const auto& [n, v] : overrides) lines[static_cast<size_t>(n - 1)] = v;
+  return lines;
+}
+
+std::string DoorSys(const std::string& name, int minutes, bool colour) {
+  std::vector<std::string> lines(52, "");
+  lines[0] = "COM1:";
+  lines[1] = "38400";
+  lines[9] = name;
+  lines[18] = std::to_string(minutes);
+  lines[19] = colour ? "GR" : "NG";
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}

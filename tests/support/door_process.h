@@ -1,0 +1,75 @@
+// Runs build/vexalorn as a BBS would: in a door directory, with the caller on
+// a pipe pair or a pty, and watches what the caller sees.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/caller_screen.h"
+
+struct DoorProcessOptions {
+  std::string dir;                       // current directory of the door
+  std::vector<std::string> args;         // command-line words after the program
+  bool use_pty = false;                  // caller on a pty instead of pipes
+  std::map<std::string, std::string> env;  // added to the environment (e.g. FAKETIME)
+  std::string program = VL_DOOR_BINARY;
+};
+
+class DoorProcess {
+ public:
+  explicit DoorProcess(const DoorProcessOptions& options);
+  ~DoorProcess();  // kills the door if it still runs
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+
+  void Send(std::string_view keys);
+  // Reads the door's output until `done(screen)` holds or `timeout` seconds
+  // pass; returns whether it held.
+  bool WaitFor(const std::function<bool(const CallerScreen&)>& done, double timeout = 10);
+  bool WaitForText(std::string_view text, double timeout = 10);
+  // Reads whatever arrives for `seconds`.
+  void Drain(double seconds);
+  // Ends the caller's side of the line (end of input / pty hang-up).
+  void HangUp();
+  // Waits for the door to end; its exit status, or -1 after `timeout` (killed).
+  int WaitExit(double timeout = 10);
+
+  pid_t pid() const { return pid_; }
+  const std::string& output() const { return output_; }  // all bytes so far
+  const std::string& errors();                          // its stderr so far
+  CallerScreen& screen() { return screen_; }
+
+ private:
+  bool ReadSome(double timeout);
+  pid_t pid_ = -1;
+  int to_door_ = -1;
+  int from_door_ = -1;
+  int err_from_door_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+  std::string output_;
+  std::string errors_;
+  CallerScreen screen_;
+};
+
+// A door directory in /tmp with a 13-line configuration VEXALORN.CFG
+// (CR LF ends) and, when given, a drop file. Removed by the destructor.
+struct DoorDir {
+  explicit DoorDir(const std::vector<std::string>& config_lines);
+  ~DoorDir();
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  std::string path;
+};
+
+// Configuration lines for a caller on stdin/stdout with DOOR.SYS in the door
+// directory; `overrides` replaces lines by number (1-13).
+std::vector<std::string> StdioConfig(const std::map<int, std::string>& overrides = {});
+// A DOOR.SYS for a remote caller with the given name, minutes and colour.
+std::string DoorSys(const std::string& name, int minutes, bool colour);

@@ -1,0 +1,40 @@
+// Program entry: one visit of one caller, in the door's fixed order.
+#include "krv_lib/door/config.h"
+#include "krv_lib/door/error_handler.h"
+#include "krv_lib/door/startup.h"
+#include "krv_lib/door/text_display.h"
+#include "krv_lib/platform/clock.h"
+#include "krv_lib/platform/process_end.h"
+#include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/session_hooks.h"
+#include "session_state.h"
+#include "vexalorn/game/board.h"
+#include "vexalorn/game/hand_loop.h"
+#include "vexalorn/scores/exit_door.h"
+#include "vexalorn/scores/maintenance.h"
+#include "vexalorn/scores/player_file.h"
+#include "vexalorn/title_menu.h"
+
+int main(int argc, char** argv) {
+  krv::InstallSignalHandlers();
+  krv::InstallDoorErrorHandler();
+  krv::Hooks().ExitDoor = [] { vl::ExitDoor(); };
+  krv::Hooks().ClearPanel = [] { vl::ClearPanel(); };
+  krv::Hooks().ShowHelpPanel = [] { vl::ShowHelpPanel(); };
+  krv::SetCommandLine(argc, argv);
+  try {
+    krv::DoorStartup();
+    session.SessionPhase = 2;
+    session.BoardShown = false;
+    krv::ReadGameSettings();
+    vl::SeedRandom(krv::DayClock());
+    krv::ShowOpeningScreen(session.DisplayMode);
+    vl::DailyMaintenance();
+    vl::LoadRecord();
+    vl::MainMenu();
+    vl::PlayGame();
+  } catch (const krv::ProcessEnding&) {
+  }
+  krv::FinishProcess();
+  return 0;
+}

@@ -1,0 +1,9 @@
+// The one way out of an ordinary visit: records, bulletins, closing text, log.
+#pragma once
+
+namespace vl {
+
+[[noreturn]] void ExitDoor();
+void WriteBulletins();
+
+}  // namespace vl

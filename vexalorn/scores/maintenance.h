@@ -1,0 +1,30 @@
+// Daily maintenance, the champion file VEXALORN.CHP and the multi-node lock
+// file VEXALORN.TMP.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vl {
+
+struct ChampionRecord {
+  std::string LastChampName;  // 30 bytes
+  std::int32_t LastChampScore = 0;
+  std::string RolloverDate;  // 10 bytes
+  std::int16_t LastChampHandsWon = 0;
+  std::string AllTimeName;  // 30 bytes
+  std::int32_t AllTimeScore = 0;
+  std::int16_t MaintenanceDay = 0;
+};
+
+inline constexpr int kChampionRecordSize = 82;
+
+std::string EncodeChampionRecord(const ChampionRecord& record);  // exactly 82 bytes
+ChampionRecord DecodeChampionRecord(const std::string& bytes);
+
+// The champion record as DailyMaintenance last read or wrote it.
+ChampionRecord& Champion();
+
+void DailyMaintenance();
+
+}  // namespace vl
