@@ -16,6 +16,10 @@ class InputSource {
   // Input already read from the OS and held in the source's own buffer; the
   // wait returns at once while any source has some.
   virtual bool HasBufferedInput() = 0;
+  // Seconds until input held back by the source (an incomplete escape
+  // sequence) must be released; negative when nothing is held. The wait
+  // never sleeps past it.
+  virtual double HoldSeconds() { return -1; }
 };
 
 void RegisterInputSource(InputSource* source);
@@ -28,6 +32,10 @@ void SetBeforeWaitHook(std::function<void()> hook);
 // Blocks for at most `seconds` (through the current Clock). Returns true when
 // a source has input or a signal arrived, false when the time ran out.
 bool WaitForInput(double seconds);
+
+// Sleeps `seconds` whatever input arrives (a pause that keys must not cut
+// short), waking early only for a hang-up/terminate signal.
+void SleepFor(double seconds);
 
 // SIGHUP and SIGTERM mean the caller's line is gone; SIGPIPE is ignored so a
 // failed write is seen as an error, never as death of the process.
