@@ -65,6 +65,7 @@ class MemoryConnection : public Connection {
  public:
   int PollFd() const override { return -1; }
   bool HasBufferedInput() override { return DataWaiting(); }
+  double HoldSeconds() override;
   void WatchCarrier(bool on) override { watching_ = on; }
   void Close() override { closed_ = true; }
   void ClearReceiveBuffer() override { input_.Clear(); }

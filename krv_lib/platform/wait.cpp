@@ -1,0 +1,112 @@
+#include "krv_lib/platform/wait.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "krv_lib/platform/clock.h"
+
+namespace krv {
+namespace {
+
+std::vector<InputSource*>& Sources() {
+  static std::vector<InputSource*> sources;
+  return sources;
+}
+
+std::function<void()>& BeforeWait() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+volatile sig_atomic_t g_hangup = 0;
+int g_signal_pipe[2] = {-1, -1};
+
+void OnHangup(int) {
+  int saved = errno;
+  g_hangup = 1;
+  if (g_signal_pipe[1] >= 0) {
+    char c = 1;
+    ssize_t ignored = write(g_signal_pipe[1], &c, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+void DrainSignalPipe() {
+  if (g_signal_pipe[0] < 0) return;
+  char buf[64];
+  while (read(g_signal_pipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+bool AnyBuffered() {
+  for (InputSource* s : Sources())
+    if (s->HasBufferedInput()) return true;
+  return false;
+}
+
+}  // namespace
+
+void RegisterInputSource(InputSource* source) {
+  auto& v = Sources();
+  if (std::find(v.begin(), v.end(), source) == v.end()) v.push_back(source);
+}
+
+void UnregisterInputSource(InputSource* source) {
+  auto& v = Sources();
+  v.erase(std::remove(v.begin(), v.end(), source), v.end());
+}
+
+void SetBeforeWaitHook(std::function<void()> hook) { BeforeWait() = std::move(hook); }
+
+bool WaitForInput(double seconds) {
+  if (g_hangup || AnyBuffered()) return true;
+  double timeout = seconds;
+  for (InputSource* s : Sources()) {
+    double hold = s->HoldSeconds();
+    if (hold >= 0) timeout = std::min(timeout, hold);
+  }
+  if (BeforeWait()) BeforeWait()();
+  std::vector<pollfd> fds;
+  for (InputSource* s : Sources())
+    if (s->PollFd() >= 0) fds.push_back(pollfd{s->PollFd(), POLLIN, 0});
+  if (g_signal_pipe[0] >= 0) fds.push_back(pollfd{g_signal_pipe[0], POLLIN, 0});
+  bool ready = CurrentClock().WaitFor(timeout, fds);
+  DrainSignalPipe();
+  return g_hangup || ready || AnyBuffered();
+}
+
+void SleepFor(double seconds) {
+  if (g_hangup) return;
+  if (BeforeWait()) BeforeWait()();
+  std::vector<pollfd> fds;
+  if (g_signal_pipe[0] >= 0) fds.push_back(pollfd{g_signal_pipe[0], POLLIN, 0});
+  CurrentClock().WaitFor(seconds, fds);
+  DrainSignalPipe();
+}
+
+void InstallSignalHandlers() {
+  if (g_signal_pipe[0] < 0 && pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+  }
+  struct sigaction sa {};
+  sa.sa_handler = OnHangup;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGHUP, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool HangupSignalled() { return g_hangup != 0; }
+
+void ClearHangupSignal() {
+  g_hangup = 0;
+  DrainSignalPipe();
+}
+
+}  // namespace krv

@@ -1,0 +1,57 @@
+#include "krv_lib/terminal/serial_port.h"
+
+#include "krv_lib/platform/error_hook.h"
+#include "krv_lib/platform/wait.h"
+
+namespace krv {
+namespace {
+std::unique_ptr<Connection>& Line() {
+  static std::unique_ptr<Connection> line;
+  return line;
+}
+}  // namespace
+
+void UseConnection(std::unique_ptr<Connection> connection) {
+  if (Line()) UnregisterInputSource(Line().get());
+  Line() = std::move(connection);
+  if (Line()) RegisterInputSource(Line().get());
+}
+
+Connection* CurrentConnection() { return Line().get(); }
+
+void OpenPort(int port, int irq, int flow_control) {
+  RetryUntilDone([&] {
+    std::unique_ptr<Connection> line = OpenCallerConnection(port, irq);
+    if (!line) return error_code::kDeviceIo;
+    UseConnection(std::move(line));
+    return 0;
+  });
+}
+
+void WatchCarrier() {
+  if (Line()) Line()->WatchCarrier(true);
+}
+
+void ClosePort() {
+  if (!Line()) return;
+  // The object stays (tests inspect a closed memory line); it is only no
+  // longer waited on.
+  Line()->Close();
+  UnregisterInputSource(Line().get());
+}
+
+void ClearReceiveBuffer() {
+  if (Line()) Line()->ClearReceiveBuffer();
+}
+
+bool DataWaiting() { return Line() && Line()->DataWaiting(); }
+
+int ReadChar() { return Line() ? Line()->ReadChar() : -1; }
+
+void SendString(std::string_view bytes) {
+  if (Line() && !bytes.empty()) Line()->Send(bytes);
+}
+
+bool CarrierLost() { return Line() && Line()->CarrierLost(); }
+
+}  // namespace krv
