@@ -14,4 +14,15 @@ void DealBoard();
 void ClearPanel();
 void ClearTree();
 
+// The panel's counters of won hands, free hands and days played, in the given
+// colours (-1 keeps the current one).
+void ShowHandsWon(int fg, int bg);
+void ShowFreeHandsWon(int fg, int bg);
+void ShowDaysPlayed(int fg, int bg);
+
+// Blanks a tree card's place once it has been played.
+void RemoveTreeCard(int position);
+// Blanks the stock's card back once the last stock card is turned.
+void BlankStock();
+
 }  // namespace vl

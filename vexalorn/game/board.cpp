@@ -1,0 +1,206 @@
+#include "vexalorn/game/board.h"
+
+#include <string>
+#include <vector>
+
+#include "krv_lib/terminal/text_helpers.h"
+#include "session_state.h"
+#include "vexalorn/game/cards.h"
+#include "vexalorn/game/hand_state.h"
+#include "vexalorn/game/screen_write.h"
+#include "vexalorn/game/tree.h"
+
+namespace vl {
+namespace {
+
+constexpr int kFrameFg = 9;
+constexpr int kBlock = 219;
+constexpr int kPileRow = 18, kPileCol = 20;
+constexpr int kStockRow = 18, kStockCol = 12;
+
+struct Piece {
+  int fg, bg;
+  std::string text;
+};
+
+const std::string kBlockText = Glyphs(1, kBlock);
+
+std::string Edge(int code) { return kBlockText + Glyphs(27, code) + kBlockText; }
+
+// A framed panel row: the left edge and what follows in frame colours, the
+// label, then spaces up to the right edge.
+std::vector<Piece> LabelRow(const std::string& label, int label_fg, int spaces_after) {
+  return {{kFrameFg, 0, kBlockText + " "},
+          {label_fg, 0, label},
+          {kFrameFg, 0, std::string(spaces_after, ' ') + kBlockText}};
+}
+
+std::vector<std::vector<Piece>> FrameRows() {
+  const std::vector<Piece> edge = {{kFrameFg, 0, Edge(205)}};
+  const std::vector<Piece> blank = {{kFrameFg, 0, Edge(' ')}};
+  const std::string gap(17, ' ');
+  return {
+      edge,
+      {{kFrameFg, 0, kBlockText + "   "},
+       {12, 0, "* "},
+       {15, 0, "V E X A - L O R N "},
+       {12, 0, "*"},
+       {kFrameFg, 0, "   " + kBlockText}},
+      edge,
+      LabelRow("Name:", 14, 21),
+      LabelRow("Day :", 14, 21),
+      LabelRow("Playing Hand    of", 14, 8),
+      LabelRow("Hands You Won  :", 14, 10),
+      LabelRow("Free Hands Won :", 14, 10),
+      LabelRow("Days Played    :", 14, 10),
+      LabelRow("Time In:     Time Out:", 14, 4),
+      {{kFrameFg, 0, kBlockText + " "},
+       {12, 0, "Score: "},
+       {12, 7, std::string(18, ' ')},
+       {kFrameFg, 0, " " + kBlockText}},
+      edge,
+      blank,
+      blank,
+      blank,
+      blank,
+      edge,
+      {{kFrameFg, 0, kBlockText + " "},
+       {15, 0, "Card"},
+       {7, 0, gap},
+       {15, 0, "Play"},
+       {kFrameFg, 0, " " + kBlockText}},
+      {{kFrameFg, 0, kBlockText + " "},
+       {12, 0, "--->"},
+       {7, 0, gap},
+       {12, 0, "<---"},
+       {kFrameFg, 0, " " + kBlockText}},
+      {{kFrameFg, 0, kBlockText + " "},
+       {15, 0, "Pile"},
+       {7, 0, gap},
+       {15, 0, "Card"},
+       {kFrameFg, 0, " " + kBlockText}},
+      {{kFrameFg, 0, kBlockText + "  "},
+       {12, 0, "  ## "},
+       {14, 0, "Cards Remaining"},
+       {kFrameFg, 0, "     " + kBlockText}},
+      {{kFrameFg, 0, kBlockText + Glyphs(27, 220) + kBlockText + Glyphs(46, 220)}},
+  };
+}
+
+// Counters are left-aligned; the spaces after the number blank the digits of
+// a longer value written there before (hands allowed falling from 10 to 9).
+void ShowCounter(int row, int col, int width, int value, int fg, int bg) {
+  std::string text = std::to_string(value);
+  if (static_cast<int>(text.size()) < width) text.resize(static_cast<std::size_t>(width), ' ');
+  WriteAt(row, col, fg, bg, text);
+}
+
+void ShowDayLine() {
+  int month = 0;
+  std::string text = krv::MonthName(month);
+  text += ' ';
+  text += krv::OrdinalDay(session.PlayDay);
+  text += ' ';
+  WriteAt(5, 12, 11, 0, text);
+}
+
+void DrawStockBack() {
+  const std::string back = Glyphs(5, 177);
+  WriteAt(kStockRow, kStockCol, 4, 0, back);
+  WriteAt(kStockRow + 1, kStockCol, -1, -1, back);
+  WriteAt(kStockRow + 2, kStockCol, -1, -1, back);
+}
+
+// Five spaces on three lines, the first on background 0.
+void BlankCardPlace(int row, int col, int fg) {
+  const std::string spaces(5, ' ');
+  WriteAt(row, col, fg, 0, spaces);
+  WriteAt(row + 1, col, -1, -1, spaces);
+  WriteAt(row + 2, col, -1, -1, spaces);
+}
+
+}  // namespace
+
+void DrawBoardFrame() {
+  WriteAt(1, 1, 16, 0, "");
+  int row = 1;
+  for (const auto& pieces : FrameRows()) {
+    bool first = true;
+    for (const auto& piece : pieces) {
+      if (first) {
+        WriteAt(row, 4, piece.fg, piece.bg, piece.text);
+      } else {
+        WriteHere(piece.fg, piece.bg, piece.text);
+      }
+      first = false;
+    }
+    ++row;
+  }
+}
+
+void ShowPlayerName() { WriteAt(4, 12, 11, 0, session.UserName.substr(0, 20)); }
+
+void ShowTotals() {
+  ShowScore();
+  ShowDayLine();
+  ShowHandCount();
+  ShowHandsWon(-1, -1);
+  ShowFreeHandsWon(-1, -1);
+  ShowDaysPlayed(-1, -1);
+}
+
+void ShowScore() {
+  const std::string digits = std::to_string(session.ScoreTotal);
+  WriteAt(11, 14, 0, 7, krv::RightAlign(krv::FormatThousands(digits), 16));
+}
+
+void ShowHandCount() {
+  ShowCounter(6, 19, 3, session.HandNumber, 11, 0);
+  ShowCounter(6, 25, 7, session.HandsAllowed, -1, -1);
+}
+
+void ShowHandsWon(int fg, int bg) { ShowCounter(7, 23, 9, session.HandsWon, fg, bg); }
+void ShowFreeHandsWon(int fg, int bg) { ShowCounter(8, 23, 9, session.FreeHandsWon, fg, bg); }
+void ShowDaysPlayed(int fg, int bg) { ShowCounter(9, 23, 9, session.DaysPlayed, fg, bg); }
+
+void ShowCardsLeft() {
+  std::string text = std::to_string(Hand.StockLeft);
+  if (Hand.StockLeft < 10) text = " " + text;
+  WriteAt(21, 9, 12, 0, text);
+}
+
+void DrawCard(int position, int row, int col) {
+  const Card& card = *DealtDeck[position];
+  WriteAt(row, col, card.Colour, 7, card.TopLine);
+  WriteAt(row + 1, col, card.Colour, -1, card.MidLine);
+  WriteAt(row + 2, col, card.Colour, -1, card.BottomLine);
+}
+
+void DealBoard() {
+  WriteAt(14, 11, 15, 0, "Dealing Cards");
+  WriteHere(11, -1, "...");
+  for (int position = 1; position <= kTreeCards; ++position) {
+    if (DealtDeck[position]->InTree) DrawCard(position, CardTopRow(position), CardLeftColumn(position));
+  }
+  DrawCard(Hand.PileTop, kPileRow, kPileCol);
+  if (Hand.StockLeft > 0) DrawStockBack();
+  ShowCardsLeft();
+  WriteAt(14, 11, 15, 0, std::string(16, ' '));
+}
+
+void ClearPanel() {
+  for (int row = 13; row <= 16; ++row) WriteAt(row, 5, -1, 0, std::string(27, ' '));
+}
+
+void ClearTree() {
+  WriteHere(-1, 0, "");
+  for (int row = 1; row <= 21; ++row) krv::ClearLineFrom(row, 33);
+}
+
+void RemoveTreeCard(int position) {
+  BlankCardPlace(CardTopRow(position), CardLeftColumn(position), -1);
+}
+
+void BlankStock() { BlankCardPlace(kStockRow, kStockCol, 4); }
+
+}  // namespace vl

@@ -1,0 +1,243 @@
+#include "vexalorn/game/hand_loop.h"
+
+#include <string>
+
+#include "krv_lib/terminal/input.h"
+#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/text_helpers.h"
+#include "session_state.h"
+#include "vexalorn/game/board.h"
+#include "vexalorn/game/cards.h"
+#include "vexalorn/game/play.h"
+#include "vexalorn/game/scoring.h"
+#include "vexalorn/game/screen_write.h"
+#include "vexalorn/game/tree.h"
+#include "vexalorn/scores/calendar.h"
+#include "vexalorn/scores/days_in_month.h"
+#include "vexalorn/scores/player_file.h"
+#include "vexalorn/scores/score_card.h"
+
+namespace vl {
+namespace {
+
+// What the extra-day offer settled for the day dialog.
+struct ExtraDayLimits {
+  int MaxDayAllowed = 0;
+  bool OfferAhead = false;  // days after today may be chosen
+};
+ExtraDayLimits extra_day;
+
+// Menu keys: letters, digits and space, compared upper-cased.
+std::string MenuKey() {
+  krv::GetKey(1);
+  return krv::UpperCase(session.InKey);
+}
+
+void ShowEmptiedRows() {
+  for (int tree_row = 1; tree_row <= kTreeRows; ++tree_row) RowBonus(ScreenRowOfTreeRow(tree_row));
+}
+
+// The counters and the cards of the hand: dealt fresh, or as they lie when
+// the board is being redrawn.
+void LayOutHand() {
+  ShowTotals();
+  session.BoardShown = true;
+  krv::CheckTimeLimit(1);
+  if (!Hand.RedrawMode) ShuffleDeck();
+  DealBoard();
+  if (Hand.RedrawMode) ShowEmptiedRows();
+}
+
+// A sysop chat leaves its own screen behind; a menu waiting on the panel puts
+// the board back under itself before asking again.
+void RepaintBoardAfterChat() {
+  Hand.RedrawMode = true;
+  session.BoardShown = false;
+  DrawBoardFrame();
+  ShowPlayerName();
+  LayOutHand();
+  Hand.RedrawMode = false;
+  if (!Hand.TreeCleared) ShowCursor();
+}
+
+GameStep BoardStart() {
+  DrawBoardFrame();
+  ShowPlayerName();
+  return GameStep::HandStart;
+}
+
+GameStep HandStart() {
+  LayOutHand();
+  ShowHelpPanel();
+  Hand.RedrawMode = false;
+  ShowCursor();
+  return GameStep::KeyLoop;
+}
+
+GameStep EndOfHandMenu() {
+  ClearPanel();
+  const int remaining = session.HandsAllowed - session.HandNumber;
+  const int choices_row = remaining > 0 ? 16 : 15;
+  WriteAt(13, 10, 14, 0, std::to_string(remaining > 0 ? remaining : 0));
+  WriteHere(15, -1, " Hands Remaining");
+  if (remaining > 0) {
+    WriteAt(15, 9, 14, 0, "[ ]lay Another Hand");
+    WriteAt(15, 10, 12, -1, "P");
+  }
+  if (remaining > 0 && Hand.TreeCleared) {
+    WriteAt(16, 13, 14, 0, "[ ]uit Game");
+    WriteAt(16, 14, 12, -1, "Q");
+  } else {
+    WriteAt(choices_row, 7, 14, 0, "[ ]uit Game  [ ]ontinue");
+    WriteAt(choices_row, 8, 12, -1, "Q");
+    WriteAt(choices_row, 21, 12, -1, "C");
+  }
+  for (;;) {
+    const std::string key = MenuKey();
+    if (key == "P" && remaining > 0) {
+      Hand.TreeCleared = false;
+      SaveRecord();
+      PrepareBoard();
+      return GameStep::HandStart;
+    }
+    if (key == "Q") {
+      Hand.TreeCleared = false;
+      return remaining > 0 ? GameStep::GameOver : GameStep::ExtraDayOffer;
+    }
+    if (key == "C" && !Hand.TreeCleared) {
+      ClearPanel();
+      ShowHelpPanel();
+      return GameStep::KeyLoop;
+    }
+    if (key == "END_CHAT") {
+      RepaintBoardAfterChat();
+      return GameStep::EndOfHandMenu;
+    }
+  }
+}
+
+GameStep ExtraDayOffer() {
+  if (session.MissedDays > 0) {
+    session.PlayAheadDay = 32;  // make-up days come first
+  } else if (session.Today < session.PlayAheadDay) {
+    return GameStep::GameOver;
+  }
+  if (session.ExtraDaysPlayed >= session.MaxExtraDays) return GameStep::GameOver;
+  if (session.Today < session.PlayAheadDay) {
+    extra_day = {session.Today, false};
+  } else {
+    extra_day = {DaysInMonth(), true};
+  }
+  ShowMonthCalendar(extra_day.OfferAhead, 36);
+  ClearPanel();
+  if (session.MissedDays > 0) {
+    WriteAt(14, 9, 15, 0, "Make-Up Missed Days?");
+  } else {
+    WriteAt(14, 11, 15, 0, "Play Days Ahead?");
+  }
+  WriteAt(15, 13, 14, -1, "[ ]es / [ ]o");
+  WriteAt(15, 14, 12, -1, "Y");
+  WriteAt(15, 22, -1, -1, "N");
+  for (;;) {
+    const std::string key = MenuKey();
+    if (key == "Y") return GameStep::ChooseExtraDay;
+    if (key == "N") return GameStep::GameOver;
+    if (key == "END_CHAT") {
+      RepaintBoardAfterChat();
+      return GameStep::ExtraDayOffer;
+    }
+  }
+}
+
+bool AllDigits(const std::string& text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool DayOpen(int day) {
+  return day <= extra_day.MaxDayAllowed && day <= static_cast<int>(session.DayMarks.size()) &&
+         session.DayMarks[static_cast<std::size_t>(day - 1)] == 'O';
+}
+
+void StartExtraDay(int day) {
+  session.DayMarks[static_cast<std::size_t>(day - 1)] = 'X';
+  session.PlayAheadDay = session.ConfiguredPlayAheadDay;
+  --session.MissedDays;
+  session.PlayDay = day;
+  session.HandNumber = 0;
+  session.HandsAllowed = session.HandsPerDay;
+  ++session.DaysPlayed;
+  ++session.ExtraDaysPlayed;
+}
+
+GameStep ChooseExtraDay() {
+  ClearPanel();
+  if (session.MissedDays > 0) {
+    WriteAt(14, 13, 15, 0, "Make-Up Day");
+  } else {
+    WriteAt(14, 11, 15, 0, "Play Ahead Day");
+  }
+  WriteAt(15, 10, 14, -1, "Enter Day Number:");
+  for (;;) {
+    int col = 28;
+    krv::ReadInput(15, col, 15, 0, 2, 3, 0);
+    const std::string answer = session.InKey;
+    if (answer == "END_CHAT") {
+      RepaintBoardAfterChat();
+      ShowMonthCalendar(extra_day.OfferAhead, 36);
+      return GameStep::ChooseExtraDay;
+    }
+    // A cursor key from the sysop's keyboard ends the field with its name:
+    // that is no answer, so the question stands.
+    if (AllDigits(answer)) {
+      const int day = answer.empty() ? 0 : std::stoi(answer);
+      if (day <= 0) return GameStep::GameOver;
+      if (DayOpen(day)) {
+        StartExtraDay(day);
+        SaveRecord();
+        PrepareBoard();
+        return GameStep::HandStart;
+      }
+    }
+    WriteAt(15, 28, -1, 0, "  ");
+  }
+}
+
+}  // namespace
+
+void PrepareBoard() {
+  ++session.HandNumber;
+  ResetHandState();
+  ClearPanel();
+  WriteAt(14, 9, 15, 0, "Preparing Board...");
+  for (int row = 18; row <= 20; ++row) WriteAt(row, 20, -1, -1, std::string(5, ' '));
+  ClearTree();
+  WriteAt(14, 9, -1, 0, std::string(18, ' '));
+}
+
+GameStep RunStep(GameStep step) {
+  switch (step) {
+    case GameStep::BoardStart: return BoardStart();
+    case GameStep::HandStart: return HandStart();
+    case GameStep::KeyLoop: return GameKeyLoop();
+    case GameStep::EndOfHandMenu: return EndOfHandMenu();
+    case GameStep::ExtraDayOffer: return ExtraDayOffer();
+    case GameStep::ChooseExtraDay: return ChooseExtraDay();
+    case GameStep::GameOver: break;
+  }
+  GameOverScreen();
+}
+
+void RunSteps(GameStep first, GameStep last) {
+  for (GameStep step = first; step != last;) step = RunStep(step);
+}
+
+void PlayGame() {
+  ResetHandState();
+  RunSteps(GameStep::BoardStart, GameStep::GameOver);
+  GameOverScreen();
+}
+
+}  // namespace vl

@@ -1,0 +1,148 @@
+#include "vexalorn/game/play.h"
+
+#include <string>
+
+#include "krv_lib/door/text_display.h"
+#include "krv_lib/terminal/input.h"
+#include "krv_lib/terminal/text_helpers.h"
+#include "session_state.h"
+#include "vexalorn/game/board.h"
+#include "vexalorn/game/cards.h"
+#include "vexalorn/game/scoring.h"
+#include "vexalorn/game/screen_write.h"
+#include "vexalorn/game/tree.h"
+
+namespace vl {
+namespace {
+
+constexpr int kPileRow = 18, kPileCol = 20;
+
+bool InTree(int position) { return DealtDeck[position]->InTree; }
+
+// Every redraw ends the hand's screen: the time box and the warning stay off
+// until the hand start has put the board back.
+GameStep Redraw() {
+  Hand.RedrawMode = true;
+  session.BoardShown = false;
+  return GameStep::BoardStart;
+}
+
+void ToggleDisplayMode() {
+  if (session.DisplayMode == 1) {
+    session.DisplayMode = 2;
+    RecolourRedSuits(0);
+  } else {
+    session.DisplayMode = 1;
+    RecolourRedSuits(4);
+  }
+}
+
+}  // namespace
+
+bool IsFree(int position) {
+  const int row = TreeRowOf(position);
+  if (row == kTreeRows) return true;
+  return !InTree(position + row) && !InTree(position + row + 1);
+}
+
+void ShowCursor() { WriteAt(Hand.CursorRow, Hand.CursorCol, 10, 0, ">"); }
+void EraseCursor() { WriteAt(Hand.CursorRow, Hand.CursorCol, 10, 0, " "); }
+
+GameStep MoveCursor(Direction direction) {
+  Hand.MoveDir = direction;
+  EraseCursor();
+  const int step = direction == Direction::Left ? -1 : 1;
+  bool found = false;
+  for (int tries = 0; tries < kTreeCards && !found; ++tries) {
+    Hand.CursorPos += step;
+    if (Hand.CursorPos < 1) Hand.CursorPos = kTreeCards;
+    if (Hand.CursorPos > kTreeCards) Hand.CursorPos = 1;
+    Hand.CursorRow = CardTopRow(Hand.CursorPos);
+    found = InTree(Hand.CursorPos) && IsFree(Hand.CursorPos);
+  }
+  if (!found) {
+    Hand.TreeCleared = true;
+    return GameStep::EndOfHandMenu;
+  }
+  Hand.CursorCol = CardLeftColumn(Hand.CursorPos) - 1;
+  ShowCursor();
+  return GameStep::KeyLoop;
+}
+
+GameStep PlayCard() {
+  const int selected = Hand.CursorPos;
+  if (!FitsOnPile(DealtDeck[selected]->Rank, DealtDeck[Hand.PileTop]->Rank)) return GameStep::KeyLoop;
+  Hand.PileTop = selected;
+  DrawCard(selected, kPileRow, kPileCol);
+  DealtDeck[selected]->InTree = false;
+  RemoveTreeCard(selected);
+  RowBonus(Hand.CursorRow);
+  session.ScoreTotal += kPointsPerCard;
+  ShowScore();
+  return MoveCursor(Hand.MoveDir);
+}
+
+void DrawFromStock() {
+  if (Hand.StockLeft == 0) return;
+  ++Hand.StockPos;
+  Hand.PileTop = Hand.StockPos;
+  --Hand.StockLeft;
+  DrawCard(Hand.PileTop, kPileRow, kPileCol);
+  if (Hand.StockLeft == 0) BlankStock();
+  ShowCardsLeft();
+}
+
+void ShowHelpPanel() {
+  WriteAt(13, 6, 14, 0, "[");
+  WriteHere(12, -1, "<- 4");
+  WriteHere(14, -1, "] Left  [");
+  WriteHere(12, -1, "6 ->");
+  WriteHere(14, -1, "] Right");
+  WriteAt(14, 6, 9, 0, "   ");
+  WriteHere(14, -1, "[");
+  WriteHere(12, -1, "Space");
+  WriteHere(14, -1, "] - Play Card   ");
+  WriteAt(15, 6, 9, 0, "   ");
+  WriteHere(14, -1, "[");
+  WriteHere(12, -1, "Enter");
+  WriteHere(14, -1, "] - Draw Card   ");
+  WriteAt(16, 6, 14, 0, "[");
+  WriteHere(12, -1, "R");
+  WriteHere(14, -1, "]edraw  [");
+  WriteHere(12, -1, "D");
+  WriteHere(14, -1, "]one  [");
+  WriteHere(12, -1, "H");
+  WriteHere(14, -1, "]elp ");
+}
+
+GameStep GameKeyLoop() {
+  for (;;) {
+    krv::GetKey(0);
+    const std::string key = krv::UpperCase(session.InKey);
+    GameStep next = GameStep::KeyLoop;
+    if (key == "R" || key == "END_CHAT") {
+      return Redraw();
+    } else if (key == "4" || key == "ARROW_LF") {
+      next = MoveCursor(Direction::Left);
+    } else if (key == "6" || key == "ARROW_RT") {
+      next = MoveCursor(Direction::Right);
+    } else if (key == " " || key == "5") {
+      next = PlayCard();
+    } else if (key == "\r") {
+      DrawFromStock();
+    } else if (key == "D") {
+      Hand.TreeCleared = false;
+      return GameStep::EndOfHandMenu;
+    } else if (key == "H") {
+      session.BoardShown = false;
+      krv::ShowInstructions(220, 9, 14, 15, 12);
+      return Redraw();
+    } else if (key == "A") {
+      ToggleDisplayMode();
+      return Redraw();
+    }
+    if (next != GameStep::KeyLoop) return next;
+  }
+}
+
+}  // namespace vl

@@ -1,0 +1,76 @@
+#include "vexalorn/game/scoring.h"
+
+#include <string>
+
+#include "session_state.h"
+#include "vexalorn/game/board.h"
+#include "vexalorn/game/cards.h"
+#include "vexalorn/game/hand_state.h"
+#include "vexalorn/game/screen_write.h"
+#include "vexalorn/game/tree.h"
+
+namespace vl {
+namespace {
+
+bool RowEmpty(int tree_row) {
+  for (int p = FirstPositionOfRow(tree_row); p <= LastPositionOfRow(tree_row); ++p) {
+    if (DealtDeck[p]->InTree) return false;
+  }
+  return true;
+}
+
+// "1 0 0 0" for 1000: the digits spaced out like the rest of the banner.
+std::string SpacedDigits(int number) {
+  std::string text;
+  for (char digit : std::to_string(number)) {
+    if (!text.empty()) text += ' ';
+    text += digit;
+  }
+  return text;
+}
+
+void ShowBanner(int screen_row, int points) {
+  WriteAt(screen_row + 1, 36, 4, 0, Glyphs(1, 198) + Glyphs(1, 205) + " ");
+  WriteHere(15, -1, SpacedDigits(points));
+  WriteHere(11, -1, "   B O N U S   P O I N T S");
+  WriteHere(4, -1, " " + Glyphs(1, 205) + Glyphs(1, 181));
+}
+
+void ShowFreeGame(int screen_row) { WriteAt(screen_row + 2, 47, 4, 0, "F r e e   G a m e"); }
+
+void ShowYouWin(int screen_row) {
+  WriteAt(screen_row, 47, 9, 0, "Y O U   W I N ");
+  WriteHere(15, -1, "!");
+}
+
+}  // namespace
+
+void RowBonus(int screen_row) {
+  const int tree_row = TreeRowOfScreenRow(screen_row);
+  if (!RowEmpty(tree_row)) return;
+  const int points = RowBonusPoints(tree_row);
+  const bool free_hand = tree_row <= 2;
+  const bool won_hand = tree_row == 1;
+  ShowBanner(screen_row, points);
+  if (Hand.RedrawMode) {
+    if (free_hand) ShowFreeGame(screen_row);
+    if (won_hand) ShowYouWin(screen_row);
+    return;
+  }
+  session.ScoreTotal += points;
+  if (free_hand) {
+    ++session.FreeHandsWon;
+    ++session.HandsAllowed;
+    ShowFreeGame(screen_row);
+    ShowFreeHandsWon(11, 0);
+    ShowHandCount();
+  }
+  if (won_hand) {
+    ++session.HandsWon;
+    ShowYouWin(screen_row);
+    ShowHandsWon(11, 0);
+    ShowHandCount();
+  }
+}
+
+}  // namespace vl
