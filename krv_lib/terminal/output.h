@@ -6,6 +6,9 @@
 // foreground 16 clears the screen.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace krv {
 
 void SetColor(int fg, int bg);
@@ -18,6 +21,9 @@ void ClearLineFrom(int row, int col);
 int DetectLocalDisplay();
 
 // Convenience: session.OutText = text; PutText(...).
-void PutAt(int row, int col, int fg, int bg, const char* text);
+void PutAt(int row, int col, int fg, int bg, std::string_view text);
+
+// The caller's cursor-position sequence: ESC [ row ; col H.
+std::string PositionSequence(int row, int col);
 
 }  // namespace krv

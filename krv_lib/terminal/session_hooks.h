@@ -11,6 +11,9 @@ struct SessionHooks {
   std::function<void()> ExitDoor;       // ends the visit by session.ExitReason
   std::function<void()> ClearPanel;     // blanks the panel's message rows
   std::function<void()> ShowHelpPanel;  // redraws the command help there
+  // Appends the activity-log entry for a reason; the door's start-up installs
+  // it (the terminal layer must not depend on the door's log itself).
+  std::function<void(int)> WriteLog;
 };
 
 SessionHooks& Hooks();

@@ -5,6 +5,9 @@
 namespace krv {
 
 void CheckCarrier();
+// For the idle waits: after a hang-up/terminate signal no key will come, so
+// the visit ends (as a dropped line) instead of waiting on.
+void CheckHangup();
 void CheckTimeLimit(int forced);
 void ShowTimeWarning();
 void TimeUp();

@@ -1,0 +1,258 @@
+#include "krv_lib/terminal/input.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "krv_lib/platform/clock.h"
+#include "krv_lib/platform/console.h"
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/serial_port.h"
+#include "krv_lib/terminal/session_hooks.h"
+#include "krv_lib/terminal/session_watch.h"
+#include "session_state.h"
+
+namespace krv {
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+constexpr double kWakeMargin = 0.001;
+
+// The key name for the last of three characters arriving together (a
+// cursor-key sequence), or the character itself.
+std::string RemoteKeyName(char last) {
+  switch (last) {
+    case 'A': return "ARROW_UP";
+    case 'B': return "ARROW_DN";
+    case 'C': return "ARROW_RT";
+    case 'D': return "ARROW_LF";
+    case 'H': return "HOME";
+    case 'K': return "END";
+    default: return std::string(1, last);
+  }
+}
+
+// The key name for a local extended key's scan character; empty when the
+// key has none.
+std::string LocalKeyName(char scan) {
+  switch (scan) {
+    case 'H': return "ARROW_UP";
+    case 'P': return "ARROW_DN";
+    case 'M': return "ARROW_RT";
+    case 'K': return "ARROW_LF";
+    case 'G': return "HOME";
+    case 'O': return "END";
+    default: return {};
+  }
+}
+
+bool IsExtendedKey(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool ClassAccepts(int char_class, const std::string& key) {
+  std::string_view accepted;
+  switch (char_class) {
+    case 1: accepted = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ "; break;
+    case 2: accepted = "ABCDEFGHIJKLMNOPQRSTUVWXYZ "; break;
+    case 3: accepted = "0123456789"; break;
+    default: return true;
+  }
+  return key.size() == 1 && accepted.find(Upper(key[0])) != std::string_view::npos;
+}
+
+std::int32_t NowSecond() { return static_cast<std::int32_t>(RoundHalfEven(DayClock())); }
+
+// Seconds since the last key; the day clock restarts at midnight, and an
+// idle spell is far shorter than a day, so a negative difference means the
+// clock wrapped in between.
+double SecondsSinceActivity() {
+  double idle = DayClock() - session.LastActivity;
+  return idle < 0 ? idle + kSecondsPerDay : idle;
+}
+
+[[noreturn]] void InactivityTimeOut() {
+  session.OutText.clear();
+  PutText(1, 1, 16, 0, -1);
+  PutAt(1, 1, 15, -1, "No input in ");
+  session.OutText = "5";
+  PutTextHere(4, -1);
+  session.OutText = " minutes! ";
+  PutTextHere(15, -1);
+  session.ExitReason = 7;
+  ExitDoor();
+}
+
+// Nothing to read this turn: sleep in the OS until a key comes, the
+// inactivity limit is reached, or the minutes left change (the only moment
+// an unforced time check shows anything).
+void WaitForNextTurn() {
+  double until_timeout = kInactivitySeconds - SecondsSinceActivity() + kWakeMargin;
+  double timeout = std::min(until_timeout, SecondsUntilNextMinuteChange());
+  WaitForInput(std::max(timeout, kWakeMargin));
+}
+
+// The field being edited by one ReadInput call.
+struct Field {
+  int row;
+  int& col;
+  int fg, bg;
+  int max_len;
+  bool positioned_echo;
+  std::string text;
+  bool untouched_default = false;
+};
+
+void PrepareField(Field& f) {
+  std::string& out = session.OutText;
+  if (!out.empty() && f.row > 0) {
+    f.text = out;
+    f.untouched_default = true;
+    if (static_cast<int>(out.size()) < f.max_len) out.resize(f.max_len, ' ');
+    PutText(f.row, f.col, -1, -1, -1);
+    f.col += static_cast<int>(f.text.size());
+    PutText(f.row, f.col, f.fg, f.bg, 0);
+    Screen().ShowCursor(true);
+  } else if (!out.empty()) {
+    PutText(-1, -1, -1, -1, -1);
+  } else if (f.max_len > 1) {
+    out.assign(f.max_len, ' ');
+    PutText(f.row, f.col, f.fg, f.bg, 0);
+    PutText(f.row, f.col, f.fg, f.bg, 0);
+    if (f.row > 0) Screen().MoveCursor(f.row, f.col);
+    Screen().ShowCursor(true);
+  }
+}
+
+void EraseLast(Field& f) {
+  f.untouched_default = false;
+  if (f.text.empty()) return;
+  f.text.pop_back();
+  f.col -= 1;
+  Screen().Print(session.LocalBackspace);
+  if (!session.LocalMode) SendString(session.RemoteBackspace);
+}
+
+void BlankDefault(Field& f) {
+  f.col -= static_cast<int>(f.text.size());
+  session.OutText.assign(f.text.size(), ' ');
+  PutText(f.row, f.col, f.fg, f.bg, 0);
+  // The blanks left the caller's cursor behind them; an unpositioned echo of
+  // the first typed character must still land where the default began.
+  if (!f.positioned_echo) PutText(f.row, f.col, f.fg, f.bg, 0);
+  f.text.clear();
+  f.untouched_default = false;
+}
+
+void Append(Field& f, char key) {
+  if (f.untouched_default) BlankDefault(f);
+  if (static_cast<int>(f.text.size()) >= f.max_len) return;
+  f.text.push_back(key);
+  LocalScreen& screen = Screen();
+  if (f.row > 0) screen.MoveCursor(f.row, f.col);
+  screen.ShowCursor(true);
+  screen.Print(std::string(1, key));
+  if (!session.LocalMode) {
+    CheckCarrier();
+    std::string echo = f.positioned_echo && f.row > 0 ? PositionSequence(f.row, f.col) : "";
+    SendString(echo + key);
+  }
+  f.col += 1;
+}
+
+// Keys the sysop typed before this input began are dropped; only the
+// sysop's function keys among them still act.
+void DiscardTypedAhead() {
+  for (std::string key = ReadLocalKey(); !key.empty(); key = ReadLocalKey())
+    if (IsExtendedKey(key)) HandleSysopKey(Upper(key[1]));
+}
+
+}  // namespace
+
+std::string ReadRemoteKey() {
+  if (!DataWaiting()) return session.InKey;
+  int count = 0;
+  char last = 0;
+  while (DataWaiting()) {
+    last = static_cast<char>(ReadChar());
+    ++count;
+  }
+  session.InKey = count == 3 ? RemoteKeyName(last) : std::string(1, last);
+  return session.InKey;
+}
+
+void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
+               int positioned_echo) {
+  SetColor(fg, bg);
+  Field field{row, col, fg, bg, max_len, positioned_echo == 1, {}, false};
+  PrepareField(field);
+  session.LastActivity = NowSecond();
+  ClearReceiveBuffer();
+  DiscardTypedAhead();
+
+  for (;;) {
+    if (SecondsSinceActivity() >= kInactivitySeconds) InactivityTimeOut();
+    CheckCarrier();
+    CheckTimeLimit(0);
+    if (session.WarningDue) {
+      int fg_before = session.CurrentFg;
+      int bg_before = session.CurrentBg;
+      ShowTimeWarning();
+      session.CurrentFg = fg_before;
+      session.CurrentBg = bg_before;
+      session.OutText.clear();
+      PutTextHere(session.CurrentFg, session.CurrentBg);
+    }
+    if (session.ChatEnded) {
+      session.InKey = "END_CHAT";
+      session.ChatEnded = false;
+      return;
+    }
+
+    session.InKey = ReadLocalKey();
+    if (IsExtendedKey(session.InKey)) {
+      char scan = Upper(session.InKey[1]);
+      bool chat_starts = scan == 'A' && session.BoardShown;
+      HandleSysopKey(scan);
+      std::string name = LocalKeyName(scan);
+      if (!name.empty()) {
+        session.InKey = name;
+        return;
+      }
+      // After a chat InKey holds what the chat left in it.
+      if (!chat_starts) session.InKey = std::string(1, scan);
+    }
+    if (!session.LocalMode) session.InKey = ReadRemoteKey();
+
+    const std::string key = session.InKey;
+    if (key.empty()) {
+      CheckHangup();
+      WaitForNextTurn();
+      continue;
+    }
+    session.LastActivity = NowSecond();
+
+    if (max_len > 1 && (key == "\b" || key == "\a")) {
+      EraseLast(field);
+      continue;
+    }
+    if (key == "\r" && max_len > 1) {
+      session.InKey = field.text;
+      return;
+    }
+    if (!ClassAccepts(char_class, key)) continue;
+    if (max_len <= 1) return;
+    // A field holds typed characters; a cursor key's name is not one.
+    if (key.size() != 1) continue;
+    Append(field, key[0]);
+  }
+}
+
+void GetKey(int char_class) {
+  int col = -1;
+  ReadInput(-1, col, -1, -1, 1, char_class, 0);
+}
+
+}  // namespace krv

@@ -1,0 +1,125 @@
+#include "krv_lib/terminal/output.h"
+
+#include <string>
+
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/terminal/serial_port.h"
+#include "krv_lib/terminal/session_watch.h"
+#include "session_state.h"
+
+namespace krv {
+namespace {
+
+constexpr const char* kForegroundSequences[16] = {
+    "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",  //
+    "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m",  //
+    "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",  //
+    "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
+};
+constexpr const char* kBackgroundSequences[8] = {
+    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
+    "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m",
+};
+constexpr int kClearScreen = 16;
+
+// A monochrome caller gets black, grey or white on black or grey.
+void MapToMonochrome(int& fg, int& bg) {
+  if (fg >= 1 && fg <= 7) fg = 7;
+  else if (fg >= 9 && fg <= 15) fg = 15;
+  if (bg >= 0 && bg <= 6) bg = 0;
+}
+
+void SendToCaller(const std::string& bytes) {
+  if (session.LocalMode) return;
+  CheckCarrier();
+  SendString(bytes);
+}
+
+}  // namespace
+
+std::string PositionSequence(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+void SetColor(int fg, int bg) {
+  if (session.DisplayMode == 2) MapToMonochrome(fg, bg);
+
+  std::string fg_seq;
+  if (fg >= 0 && fg <= 15) {
+    Screen().SetColours(fg, -1);
+    session.CurrentFg = fg;
+    fg_seq = kForegroundSequences[fg];
+  } else if (fg == kClearScreen) {
+    fg_seq = "\x1b[2J";
+  }
+  // "ESC[0;..m" resets every attribute on the caller's side, the background
+  // too, so a background in force must be sent again behind it.
+  bool resets_attributes = fg >= 0 && !(fg >= 8 && fg <= 15);
+  if (resets_attributes && bg < 0 && session.CurrentBg != 0) bg = session.CurrentBg;
+
+  std::string bg_seq;
+  if (bg >= 0 && bg <= 7) {
+    Screen().SetColours(-1, bg);
+    session.CurrentBg = bg;
+    bg_seq = kBackgroundSequences[bg];
+  }
+
+  std::string joined;
+  if (fg == kClearScreen) {
+    joined = bg_seq + fg_seq;
+    Screen().ClearWindow();
+  } else {
+    joined = fg_seq + bg_seq;
+  }
+  if (!joined.empty()) SendToCaller(joined);
+}
+
+void PutText(int row, int col, int fg, int bg, int line_mode) {
+  SetColor(fg, bg);
+  CheckCarrier();
+  // A lone bell is never sent; it rings only on a local session's screen.
+  if (session.OutText == "\a" && !session.LocalMode) session.OutText.clear();
+
+  std::string copy;
+  if (row > 0) copy = PositionSequence(row, col);
+  copy += session.OutText;
+  if (line_mode > 0) copy += "\r\n";
+
+  if (line_mode != 3) {
+    LocalScreen& screen = Screen();
+    if (row > 0) {
+      screen.MoveCursor(row, col);
+      screen.ShowCursor(false);
+    }
+    screen.Print(session.OutText);
+    if (line_mode == 1) screen.NewLine();
+  }
+  if (!session.LocalMode && !copy.empty()) SendString(copy);
+  session.OutText.clear();
+}
+
+void PutTextHere(int fg, int bg) { PutText(-1, -1, fg, bg, 0); }
+
+void ClearLineFrom(int row, int col) {
+  int count = 81 - col;
+  session.OutText.assign(count > 0 ? count : 0, ' ');
+  SendToCaller(PositionSequence(row, col) + "\x1b[K");
+  LocalScreen& screen = Screen();
+  screen.MoveCursor(row, col);
+  screen.ShowCursor(false);
+  screen.Print(session.OutText);
+  session.OutText.clear();
+}
+
+// There is no BIOS data area to read on Linux. The sysop's screen is a
+// terminal emulator (or no screen at all, headless), and every terminal a
+// sysop runs the door in today shows the 16 PC colours, so the local display
+// is reported as colour.
+int DetectLocalDisplay() { return 1; }
+
+void PutAt(int row, int col, int fg, int bg, std::string_view text) {
+  session.OutText = text;
+  PutText(row, col, fg, bg, 0);
+}
+
+}  // namespace krv
