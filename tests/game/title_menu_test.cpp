@@ -1,0 +1,253 @@
+// The title screen and main menu: the menu box bytes, the key choices, the
+// quit confirmation and the refusal of a second visit.
+#include "vexalorn/title_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "krv_lib/platform/console.h"
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/platform/process_end.h"
+#include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/session_hooks.h"
+#include "session_state.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+const std::string E = "\x1b[";
+const std::string B = "\xDB";
+
+std::string Rule() {
+  std::string r;
+  for (int i = 0; i < 15; ++i) r += "\xCD\xC4";
+  return r;
+}
+
+// The two menu boxes exactly as the caller must receive them, one row a line.
+std::string ColourBox() {
+  const std::string r = Rule();
+  std::vector<std::string> rows = {
+      E + "9;23H" + E + "1;34m" + B + E + "0;34m" + r + E + "1m" + B,
+      E + "10;23H" + B + E + "6C" + E + "33m" + "M A I N   M E N U" + E + "7C" + E + "34m" + B,
+      E + "11;23H" + B + E + "0;34m" + r + E + "1m" + B,
+      E + "12;23H" + B + "   " + E + "36m[" + E + "33m1" + E + "36m] Play VexaLorn          " + E + "34m" + B,
+      E + "13;23H" + B + "   " + E + "36m[" + E + "33m2" + E + "36m] View Scores" + E + "12C" + E + "34m" + B,
+      E + "14;23H" + B + "   " + E + "36m[" + E + "33m3" + E + "36m] View Instructions" + E + "6C" + E + "34m" + B,
+      E + "15;23H" + B + "   " + E + "36m[" + E + "33m4" + E + "36m] Quit Before Playing    " + E + "34m" + B,
+      E + "16;23H" + B + "   " + E + "36m[" + E + "33mA" + E + "36m] Toggle Color / Mono    " + E + "34m" + B,
+      E + "17;23H" + B + E + "0;34m" + r + E + "1m" + B,
+      E + "18;23H" + B + E + "8C" + E + "33m" + "Choose Option" + E + "9C" + E + "34m" + B,
+      E + "19;23H" + B + E + "0;34m" + r + E + "1m" + B + E + "0m",
+  };
+  std::string all;
+  for (const auto& row : rows) all += row + "\r\n";
+  return all;
+}
+
+std::string MonoBox() {
+  const std::string r = Rule();
+  std::vector<std::string> rows = {
+      E + "9;23H" + B + r + B,
+      E + "10;23H" + B + "      M A I N   M E N U       " + B,
+      E + "11;23H" + B + r + B,
+      E + "12;23H" + B + "   [1] Play VexaLorn          " + B,
+      E + "13;23H" + B + "   [2] View Scores            " + B,
+      E + "14;23H" + B + "   [3] View Instructions      " + B,
+      E + "15;23H" + B + "   [4] Quit Before Playing    " + B,
+      E + "16;23H" + B + "   [A] Toggle Color / Mono    " + B,
+      E + "17;23H" + B + r + B,
+      E + "18;23H" + B + "        Choose Option         " + B,
+      E + "19;23H" + B + r + B + E + "0m",
+  };
+  std::string all;
+  for (const auto& row : rows) all += row + "\r\n";
+  return all;
+}
+
+int Count(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+class MainMenuTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    session.PlayAllowed = true;
+    krv::Hooks().ExitDoor = [] { krv::EndProcess(); };
+  }
+  void TearDown() override {
+    krv::SetBeforeWaitHook(nullptr);
+    DoorTest::TearDown();
+  }
+  // Each character is typed when the door next waits, one key per wait, as
+  // a person types (keys arriving in one burst would count as one).
+  void Type(const std::string& keys, bool on_local_keyboard = false) {
+    pending_ = keys;
+    krv::SetBeforeWaitHook([this, on_local_keyboard] {
+      if (pending_.empty()) return;
+      const std::string key = pending_.substr(0, 1);
+      pending_.erase(0, 1);
+      if (on_local_keyboard) krv::PushLocalKeys(key);
+      else caller().Feed(key);
+    });
+  }
+
+ private:
+  std::string pending_;
+};
+
+TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
+  struct Case {
+    int mode;
+    std::string box;
+  };
+  for (const Case& c : {Case{1, ColourBox()}, Case{2, MonoBox()}}) {
+    SCOPED_TRACE(c.mode);
+    session.DisplayMode = c.mode;
+    session.HandNumber = 0;
+    Type("1");
+    ASSERT_FALSE(Ends(vl::MainMenu));
+    EXPECT_EQ(session.HandNumber, 1);
+    const std::string sent = TakeSent();
+    // The box is the last thing the caller gets: the opening animation is
+    // the sysop's alone.
+    ASSERT_GE(sent.size(), c.box.size());
+    EXPECT_EQ(sent.substr(sent.size() - c.box.size()), c.box);
+    EXPECT_EQ(caller_screen.Text(12, 23, 32), B + "   [1] Play VexaLorn          " + B);
+  }
+}
+
+TEST_F(MainMenuTest, LogoStaysInItsAreaInBrightWhite) {
+  Type("1");
+  session.DisplayMode = 2;
+  ASSERT_FALSE(Ends(vl::MainMenu));
+  TakeSent();
+  for (int row = 4; row <= 8; ++row) {
+    SCOPED_TRACE(row);
+    const std::string line = caller_screen.Text(row, 1, 80);
+    EXPECT_EQ(line.substr(0, 27), std::string(27, ' ')) << "left of column 28";
+    EXPECT_EQ(line.substr(49), std::string(31, ' ')) << "right of column 49";
+    const size_t first = line.find_first_not_of(' ');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(caller_screen.Foreground(row, static_cast<int>(first) + 1), 15);
+  }
+}
+
+TEST_F(MainMenuTest, PlayAnimatesOnlyTheLocalScreen) {
+  Type("1");
+  ASSERT_FALSE(Ends(vl::MainMenu));
+  const auto& screen = krv::Screen();
+  // Rows 4-11 went up seven lines (the box's row 11 is now on row 4), rows
+  // 12-18 down and out; columns outside 20-59 and row 19 stay.
+  EXPECT_EQ(screen.Text(4, 23, 32), B + Rule() + B);
+  for (int row = 5; row <= 18; ++row)
+    EXPECT_EQ(screen.Text(row, 20, 40), std::string(40, ' ')) << "row " << row;
+  EXPECT_EQ(screen.Text(19, 23, 32), B + Rule() + B);
+  EXPECT_GE(clock.total_waited(), 0.07 - 1e-9);
+}
+
+TEST_F(MainMenuTest, LocalGameSendsNothingButTheSysopSeesTheColourBox) {
+  MakeLocal();
+  Type("1", true);
+  ASSERT_FALSE(Ends(vl::MainMenu));
+  EXPECT_EQ(TakeSent(), "");
+  // Before the animation the box stood at rows 9-19; row 19 is untouched.
+  const auto& screen = krv::Screen();
+  EXPECT_EQ(screen.Text(19, 23, 32), B + Rule() + B);
+  EXPECT_EQ(screen.At(19, 23).attr, 9);  // bright blue block
+  EXPECT_EQ(screen.At(19, 24).attr, 1);  // blue rule
+}
+
+TEST_F(MainMenuTest, KeysRedrawToggleOrWait) {
+  struct Case {
+    std::string keys;
+    int colour_boxes, mono_boxes, final_mode;
+  };
+  const Case cases[] = {
+      {"x1", 1, 0, 1},      // unknown key: no redraw
+      {"a1", 1, 1, 2},      // lower-case toggle
+      {"aA1", 2, 1, 1},     // and back
+      {"4n1", 2, 0, 1},     // quit refused: the full menu comes back
+      {"4x7N1", 2, 0, 1},   // the confirmation ignores other keys
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    session.DisplayMode = 1;
+    Type(c.keys);
+    ASSERT_FALSE(Ends(vl::MainMenu));
+    const std::string sent = TakeSent();
+    EXPECT_EQ(Count(sent, ColourBox()), c.colour_boxes);
+    EXPECT_EQ(Count(sent, MonoBox()), c.mono_boxes);
+    EXPECT_EQ(session.DisplayMode, c.final_mode);
+    EXPECT_EQ(caller_screen.Text(15, 23, 32).substr(1, 30), "   [4] Quit Before Playing    ");
+  }
+}
+
+TEST_F(MainMenuTest, QuitConfirmedEndsTheVisitAsQuitBeforePlaying) {
+  Type("4y");
+  ASSERT_TRUE(Ends(vl::MainMenu));
+  EXPECT_EQ(session.ExitReason, 3);
+  const std::string sent = TakeSent();
+  const size_t question = sent.find("Do you really want to");
+  ASSERT_NE(question, std::string::npos);
+  EXPECT_NE(sent.find("quit before you play?", question), std::string::npos);
+  EXPECT_NE(sent.find("Choose [Y]es or [N]o ", question), std::string::npos);
+  EXPECT_EQ(caller_screen.Dump().find_first_not_of(" \n"), std::string::npos) << "screen cleared";
+}
+
+TEST_F(MainMenuTest, ConfirmationBlanksTheItemRows) {
+  Type("4y");
+  krv::Hooks().ExitDoor = [this] {
+    // Look at the caller's screen as it stood before the answer cleared it.
+    const std::string sent = TakeSent();
+    CallerScreen before;
+    before.Feed(sent.substr(0, sent.rfind(E + "2J")));
+    EXPECT_EQ(before.Text(12, 23, 32), B + "   Do you really want to      " + B);
+    EXPECT_EQ(before.Text(14, 23, 32), B + std::string(30, ' ') + B);
+    EXPECT_EQ(before.Text(16, 23, 32), B + std::string(30, ' ') + B);
+    krv::EndProcess();
+  };
+  ASSERT_TRUE(Ends(vl::MainMenu));
+}
+
+TEST_F(MainMenuTest, SecondVisitOfTheDayIsRefused) {
+  struct Case {
+    std::string key;  // typed during the 5-second pause
+    double waited;
+  };
+  for (const Case& c : {Case{"", 5.0}, Case{" ", 0.0}}) {
+    SCOPED_TRACE(c.waited);
+    session.PlayAllowed = false;
+    const double before = clock.total_waited();
+    Type(c.key);
+    ASSERT_TRUE(Ends(vl::MainMenu));
+    EXPECT_EQ(session.ExitReason, 2);
+    EXPECT_NEAR(clock.total_waited() - before, c.waited, 0.5);
+    const std::string sent = TakeSent();
+    EXPECT_NE(sent.find("This game may only be played once a day."), std::string::npos);
+    EXPECT_EQ(sent.find(E + "9;23H"), std::string::npos) << "no menu box";
+    CallerScreen refusal;
+    refusal.Feed(sent.substr(0, sent.rfind(E + "2J")));
+    EXPECT_EQ(refusal.Text(11, 20, 40), "This game may only be played once a day.");
+    EXPECT_EQ(refusal.Text(14, 30, 20), "Exiting Vexa-Lorn...");
+    EXPECT_EQ(refusal.Foreground(14, 38), 15);
+    EXPECT_EQ(refusal.Foreground(14, 47), 12);
+  }
+}
+
+TEST_F(MainMenuTest, InstructionsReturnToARedrawnMenu) {
+  WriteFile("VEXALORN.HPS", "~How to play\r\nClear the tree.\r\n");
+  Type("3 1");
+  ASSERT_FALSE(Ends(vl::MainMenu));
+  const std::string sent = TakeSent();
+  const size_t help = sent.find("Clear the tree.");
+  ASSERT_NE(help, std::string::npos);
+  EXPECT_NE(sent.find(ColourBox(), help), std::string::npos);
+}
+
+}  // namespace

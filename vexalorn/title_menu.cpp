@@ -1,0 +1,187 @@
+// Title logo, main menu and the quit confirmation.
+#include "vexalorn/title_menu.h"
+
+#include <array>
+#include <string>
+
+#include "krv_lib/door/text_display.h"
+#include "krv_lib/platform/console.h"
+#include "krv_lib/terminal/input.h"
+#include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/session_hooks.h"
+#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/text_helpers.h"
+#include "session_state.h"
+#include "vexalorn/scores/score_card.h"
+
+namespace vl {
+namespace {
+
+// The title, drawn at rows 4-8 from column 28 (22 columns at most):
+//
+//   ╗  ╔ ╔══ ╗ ╔ ╔═╗
+//   ╚╗╔╝ ╠═  ╚╦╝ ╠═╣
+//    ╚╝  ╚══ ╔╩╗ ╩ ╩
+//     ══╡ ┬   ┌─┐ ┌─┐ ┬┐ ┬
+//         ┴── └─┘ ┴└─ ┴└─┘
+const std::array<const char*, 5> kTitleLogo = {
+    "\xBB  \xC9 \xC9\xCD\xCD \xBB \xC9 \xC9\xCD\xBB",
+    "\xC8\xBB\xC9\xBC \xCC\xCD  \xC8\xCB\xBC \xCC\xCD\xB9",
+    " \xC8\xBC  \xC8\xCD\xCD \xC9\xCA\xBB \xCA \xCA",
+    "  \xCD\xCD\xB5 \xC2   \xDA\xC4\xBF \xDA\xC4\xBF \xC2\xBF \xC2",
+    "      \xC1\xC4\xC4 \xC0\xC4\xD9 \xC1\xC0\xC4 \xC1\xC0\xC4\xD9",
+};
+constexpr int kLogoTop = 4;
+constexpr int kLogoColumn = 28;
+
+constexpr char kBlock = '\xDB';
+const std::string kEsc = "\x1b[";
+
+// 15 pairs of double and single horizontal line.
+std::string Rule() {
+  std::string rule;
+  for (int i = 0; i < 15; ++i) rule += "\xCD\xC4";
+  return rule;
+}
+
+std::string At(int row) { return kEsc + std::to_string(row) + ";23H"; }
+
+std::array<std::string, 11> ColourMenuRows() {
+  const std::string b(1, kBlock), rule = Rule();
+  const std::string ruled = b + kEsc + "0;34m" + rule + kEsc + "1m" + b;
+  auto item = [&](int row, char key, const std::string& text) {
+    return At(row) + b + "   " + kEsc + "36m[" + kEsc + "33m" + key + kEsc + "36m" + text +
+           kEsc + "34m" + b;
+  };
+  return {
+      At(9) + kEsc + "1;34m" + b + kEsc + "0;34m" + rule + kEsc + "1m" + b,
+      At(10) + b + kEsc + "6C" + kEsc + "33mM A I N   M E N U" + kEsc + "7C" + kEsc + "34m" + b,
+      At(11) + ruled,
+      item(12, '1', "] Play VexaLorn          "),
+      item(13, '2', "] View Scores" + kEsc + "12C"),
+      item(14, '3', "] View Instructions" + kEsc + "6C"),
+      item(15, '4', "] Quit Before Playing    "),
+      item(16, 'A', "] Toggle Color / Mono    "),
+      At(17) + ruled,
+      At(18) + b + kEsc + "8C" + kEsc + "33mChoose Option" + kEsc + "9C" + kEsc + "34m" + b,
+      At(19) + ruled + kEsc + "0m",
+  };
+}
+
+std::array<std::string, 11> MonoMenuRows() {
+  const std::string b(1, kBlock), ruled = b + Rule() + b;
+  return {
+      At(9) + ruled,
+      At(10) + b + "      M A I N   M E N U       " + b,
+      At(11) + ruled,
+      At(12) + b + "   [1] Play VexaLorn          " + b,
+      At(13) + b + "   [2] View Scores            " + b,
+      At(14) + b + "   [3] View Instructions      " + b,
+      At(15) + b + "   [4] Quit Before Playing    " + b,
+      At(16) + b + "   [A] Toggle Color / Mono    " + b,
+      At(17) + ruled,
+      At(18) + b + "        Choose Option         " + b,
+      At(19) + ruled + kEsc + "0m",
+  };
+}
+
+
+void ClearScreen() { krv::PutAt(1, 1, 16, 0, ""); }
+
+void DrawLogo() {
+  for (int i = 0; i < static_cast<int>(kTitleLogo.size()); ++i)
+    krv::PutAt(kLogoTop + i, kLogoColumn, 15, 0, kTitleLogo[i]);
+}
+
+// The box rows are ready-made ANSI: the sysop's console interprets them
+// itself, and the caller gets the same bytes line by line.
+void DrawMenuBox() {
+  if (session.DisplayMode != 1 && session.DisplayMode != 2) return;
+  const auto rows = session.DisplayMode == 1 ? ColourMenuRows() : MonoMenuRows();
+  for (const std::string& row : rows) {
+    krv::ConsoleRawWrite(row);
+    if (!session.LocalMode) {
+      session.OutText = row;
+      krv::PutText(-1, -1, -1, -1, 3);
+    }
+  }
+}
+
+[[noreturn]] void RefuseSecondVisit() {
+  krv::PutAt(11, 20, 14, 0, "This game may only be played once a day.");
+  krv::PutAt(14, 30, 12, -1, "Exiting");
+  session.OutText = " " + session.GameTitle;
+  krv::PutTextHere(15, -1);
+  session.OutText = "...";
+  krv::PutTextHere(12, -1);
+  krv::Pause(5, 1);
+  ClearScreen();
+  session.ExitReason = 2;
+  krv::ExitDoor();
+}
+
+// Only the sysop sees the logo and menu part like a curtain before the board.
+void AnimateLocalOpening() {
+  for (int step = 0; step < 7; ++step) {
+    krv::ScrollLocalWindow(4, 20, 11, 59, 1, 7);
+    krv::ScrollLocalWindow(12, 20, 18, 59, -1, 7);
+    krv::Pause(0.01, 0);
+  }
+}
+
+std::string UpperKey() { return krv::UpperCase(session.InKey); }
+
+}  // namespace
+
+void MainMenu() {
+  for (;;) {
+    ClearScreen();
+    DrawLogo();
+    if (!session.PlayAllowed) RefuseSecondVisit();
+    DrawMenuBox();
+    session.RetryCount = 0;
+
+    bool redraw = false;
+    while (!redraw) {
+      krv::GetKey(1);
+      const std::string key = UpperKey();
+      if (key == "1") {
+        AnimateLocalOpening();
+        session.HandNumber = 1;
+        return;
+      }
+      if (key == "2") {
+        ShowScoreCard(true);
+        redraw = true;
+      } else if (key == "3") {
+        krv::ShowInstructions(220, 9, 14, 15, 12);
+        redraw = true;
+      } else if (key == "4") {
+        ConfirmQuit();
+        redraw = true;
+      } else if (key == "A") {
+        session.DisplayMode = session.DisplayMode == 1 ? 2 : 1;
+        redraw = true;
+      }
+    }
+  }
+}
+
+void ConfirmQuit() {
+  for (int row = 12; row <= 16; ++row) krv::PutAt(row, 25, -1, 0, std::string(27, ' ').c_str());
+  krv::PutAt(12, 28, 15, -1, "Do you really want to");
+  krv::PutAt(13, 28, -1, -1, "quit before you play?");
+  krv::PutAt(15, 28, -1, -1, "Choose [Y]es or [N]o ");
+  for (;;) {
+    krv::GetKey(2);
+    const std::string key = UpperKey();
+    if (key == "N") return;
+    if (key == "Y") {
+      ClearScreen();
+      session.ExitReason = 3;
+      krv::ExitDoor();
+    }
+  }
+}
+
+}  // namespace vl
