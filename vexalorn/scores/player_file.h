@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vl {
 
@@ -27,5 +29,16 @@ std::string PlayerFileName();  // FileBaseName + ".DAT"
 
 void LoadRecord();
 void SaveRecord();
+
+// Every whole record of the file's bytes, in record order (an incomplete
+// tail is not a record).
+std::vector<PlayerRecord> DecodePlayerFile(std::string_view bytes);
+// The whole player file in one read (shared open in multi-node operation);
+// the file is closed again before this returns.
+std::vector<PlayerRecord> ReadPlayerRecords();
+
+// How the month's players rank: indexes into `players`, highest ScoreTotal
+// first, equal totals in record order.
+std::vector<std::size_t> RankOrder(const std::vector<PlayerRecord>& players);
 
 }  // namespace vl
