@@ -25,6 +25,10 @@ ChampionRecord DecodeChampionRecord(const std::string& bytes);
 // The champion record as DailyMaintenance last read or wrote it.
 ChampionRecord& Champion();
 
+std::string ChampionFileName();  // FileBaseName + ".CHP"
+// Reads record 1 of the champion file (shared open in multi-node operation).
+ChampionRecord ReadChampionFile();
+
 void DailyMaintenance();
 
 }  // namespace vl
