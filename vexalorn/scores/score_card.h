@@ -1,9 +1,17 @@
 #pragma once
 
+#include <string_view>
+
 namespace vl {
 
 void ShowScoreCard(bool save_first);
 // Ends the visit (exit reason 4) through ExitDoor.
 [[noreturn]] void GameOverScreen();
+
+// Start column of a champion line centred on 80 columns; `fixed_words` is
+// the length of the line's own words (27 all-time, 30 last month's).
+int ChampionLineColumn(std::string_view name, std::string_view score, int fixed_words);
+inline constexpr int kAllTimeWords = 27;
+inline constexpr int kLastMonthWords = 30;
 
 }  // namespace vl
