@@ -23,6 +23,18 @@ std::function<void()>& BeforeWait() {
   return hook;
 }
 
+std::vector<void (*)()>& ExtraBeforeWait() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+
+void RunBeforeWaitHooks() {
+  if (BeforeWait()) BeforeWait()();
+  // A copy: a hook may remove itself.
+  std::vector<void (*)()> extra = ExtraBeforeWait();
+  for (auto* hook : extra) hook();
+}
+
 volatile sig_atomic_t g_hangup = 0;
 int g_signal_pipe[2] = {-1, -1};
 
@@ -64,6 +76,16 @@ void UnregisterInputSource(InputSource* source) {
 
 void SetBeforeWaitHook(std::function<void()> hook) { BeforeWait() = std::move(hook); }
 
+void AddBeforeWaitHook(void (*hook)()) {
+  auto& v = ExtraBeforeWait();
+  if (std::find(v.begin(), v.end(), hook) == v.end()) v.push_back(hook);
+}
+
+void RemoveBeforeWaitHook(void (*hook)()) {
+  auto& v = ExtraBeforeWait();
+  v.erase(std::remove(v.begin(), v.end(), hook), v.end());
+}
+
 bool WaitForInput(double seconds) {
   if (g_hangup || AnyBuffered()) return true;
   double timeout = seconds;
@@ -71,7 +93,7 @@ bool WaitForInput(double seconds) {
     double hold = s->HoldSeconds();
     if (hold >= 0) timeout = std::min(timeout, hold);
   }
-  if (BeforeWait()) BeforeWait()();
+  RunBeforeWaitHooks();
   std::vector<pollfd> fds;
   for (InputSource* s : Sources())
     if (s->PollFd() >= 0) fds.push_back(pollfd{s->PollFd(), POLLIN, 0});
@@ -83,7 +105,7 @@ bool WaitForInput(double seconds) {
 
 void SleepFor(double seconds) {
   if (g_hangup) return;
-  if (BeforeWait()) BeforeWait()();
+  RunBeforeWaitHooks();
   std::vector<pollfd> fds;
   if (g_signal_pipe[0] >= 0) fds.push_back(pollfd{g_signal_pipe[0], POLLIN, 0});
   CurrentClock().WaitFor(seconds, fds);

@@ -28,6 +28,11 @@ void UnregisterInputSource(InputSource* source);
 // Called just before the process blocks; the sysop's console draws its
 // screen here, so the local display is refreshed whenever the door goes idle.
 void SetBeforeWaitHook(std::function<void()> hook);
+// Further before-wait work that lives beside the console (the sysop monitor
+// sends its pending screen here); run after the console's hook, in the order
+// added. Adding a hook twice runs it once.
+void AddBeforeWaitHook(void (*hook)());
+void RemoveBeforeWaitHook(void (*hook)());
 
 // Blocks for at most `seconds` (through the current Clock). Returns true when
 // a source has input or a signal arrived, false when the time ran out.
