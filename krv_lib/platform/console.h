@@ -52,5 +52,13 @@ void SysopMessageLine(std::string_view line);
 // Tells the console whether stderr reaches the caller (set by start-up once
 // the caller's connection is known).
 void SetStderrIsCaller(bool is_caller);
+// The starting guess: stderr is the caller's when it is the same file as
+// stdin or stdout, or the same terminal. A closed stderr counts as the
+// caller's too, so nothing is written to whatever file takes its place.
+bool StderrIsCallerByDefault();
+
+// Tests: forget queued keys, the raw channel's colours and partial sequence,
+// the recorded sysop lines and any stderr setting.
+void ResetConsole();
 
 }  // namespace krv

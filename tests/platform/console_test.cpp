@@ -1,0 +1,320 @@
+// The console as the door uses it: the local keyboard in each kind of
+// console, sysop messages, and the terminal drawing on a pty.
+#include "krv_lib/platform/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "krv_lib/platform/clock.h"
+#include "krv_lib/platform/key_decoder.h"
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/platform/wait.h"
+
+namespace {
+
+using krv::ExtendedKey;
+using krv::FunctionKey;
+
+// Puts other files in place of fds 0, 1 and 2 for one test and puts the
+// originals back afterwards, whatever happens in between.
+class StdioSwap {
+ public:
+  StdioSwap() {
+    std::cout.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd = 0; fd < 3; ++fd) saved_[fd] = dup(fd);
+  }
+  ~StdioSwap() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd = 0; fd < 3; ++fd) {
+      dup2(saved_[fd], fd);
+      close(saved_[fd]);
+    }
+  }
+  void Use(int fd, int replacement) { dup2(replacement, fd); }
+  void Close(int fd) { close(fd); }
+
+ private:
+  std::array<int, 3> saved_{};
+};
+
+struct Pipe {
+  Pipe() { EXPECT_EQ(pipe(fds), 0); }
+  ~Pipe() { CloseRead(), CloseWrite(); }
+  void CloseRead() { if (fds[0] >= 0) close(fds[0]), fds[0] = -1; }
+  void CloseWrite() { if (fds[1] >= 0) close(fds[1]), fds[1] = -1; }
+  void Send(const std::string& bytes) { ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  std::string Receive() {
+    std::string out;
+    char buf[512];
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, n);
+    }
+    return out;
+  }
+  int fds[2] = {-1, -1};
+};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    krv::StopConsole();
+    krv::ResetConsole();
+    krv::Screen().Reset();
+    krv::UseClock(nullptr);
+  }
+  void TearDown() override {
+    krv::StopConsole();
+    krv::ResetConsole();
+    krv::UseClock(nullptr);
+  }
+};
+
+TEST_F(ConsoleTest, PushedKeysAreReadOneAtATime) {
+  krv::StartConsole(krv::ConsoleKind::kHeadless);
+  EXPECT_FALSE(krv::LocalKeyWaiting());
+  EXPECT_EQ(krv::ReadLocalKey(), "");
+  krv::PushLocalKeys(std::string("y\0H\r\0D", 6));
+  EXPECT_TRUE(krv::LocalKeyWaiting());
+  EXPECT_EQ(krv::ReadLocalKey(), "y");
+  EXPECT_EQ(krv::ReadLocalKey(), ExtendedKey('H'));
+  EXPECT_EQ(krv::ReadLocalKey(), "\r");
+  EXPECT_EQ(krv::ReadLocalKey(), FunctionKey(10));
+  EXPECT_EQ(krv::ReadLocalKey(), "");
+  EXPECT_FALSE(krv::ConsoleAttached());
+}
+
+TEST_F(ConsoleTest, PushedKeyEndsTheDoorsWaitAtOnce) {
+  krv::FakeClock clock;
+  krv::UseClock(&clock);
+  krv::PushLocalKeys("x");  // no console started: a pushed key still counts
+  EXPECT_TRUE(krv::WaitForInput(30));
+  EXPECT_EQ(clock.total_waited(), 0.0);
+  EXPECT_EQ(krv::ReadLocalKey(), "x");
+  EXPECT_FALSE(krv::WaitForInput(30));
+}
+
+TEST_F(ConsoleTest, RawWritesGoThroughTheInterpreterOntoTheScreen) {
+  krv::ConsoleRawWrite("\x1b[3;5H\x1b[1;3");
+  krv::ConsoleRawWrite("1mHi");
+  EXPECT_EQ(krv::Screen().Text(3, 5, 2), "Hi");
+  EXPECT_EQ(krv::Screen().At(3, 5).attr, 0x0c);
+}
+
+// ---- sysop messages and stderr ------------------------------------------------
+
+TEST_F(ConsoleTest, SysopMessageGoesOnTheScreenAndToStderrUnlessItIsTheCallers) {
+  struct Case {
+    bool stderr_is_caller;
+    std::string on_stderr;
+  };
+  for (const Case& c : {Case{false, "Config file not found\n"}, Case{true, ""}}) {
+    SCOPED_TRACE(c.stderr_is_caller);
+    krv::Screen().Reset();
+    krv::Screen().MoveCursor(4, 7);
+    krv::SetStderrIsCaller(c.stderr_is_caller);
+    Pipe err;
+    std::string written;
+    {
+      StdioSwap swap;
+      swap.Use(2, err.fds[1]);
+      krv::SysopMessageLine("Config file not found");
+    }
+    written = err.Receive();
+    EXPECT_EQ(written, c.on_stderr);
+    EXPECT_EQ(krv::Screen().Text(4, 7, 21), "Config file not found");
+    EXPECT_EQ(krv::Screen().CursorRow(), 5);
+    EXPECT_EQ(krv::Screen().CursorCol(), 1);
+  }
+}
+
+TEST_F(ConsoleTest, StderrCountsAsTheCallersWhenItSharesTheirFile) {
+  struct Case {
+    const char* name;
+    std::function<void(StdioSwap&, int pipe_fd, int other_fd)> arrange;
+    bool is_caller;
+  };
+  const std::vector<Case> cases = {
+      {"own pipe", [](StdioSwap& s, int p, int o) { s.Use(0, o), s.Use(1, o), s.Use(2, p); }, false},
+      {"stdout's file", [](StdioSwap& s, int p, int o) { s.Use(0, o), s.Use(1, p), s.Use(2, p); }, true},
+      {"stdin's file", [](StdioSwap& s, int p, int o) { s.Use(0, p), s.Use(1, o), s.Use(2, p); }, true},
+      {"closed", [](StdioSwap& s, int p, int o) { s.Use(0, o), s.Use(1, o), s.Close(2); }, true},
+  };
+  for (const Case& c : cases) {
+    Pipe ours, other;
+    bool is_caller;
+    {
+      StdioSwap swap;
+      c.arrange(swap, ours.fds[1], other.fds[1]);
+      is_caller = krv::StderrIsCallerByDefault();
+    }
+    EXPECT_EQ(is_caller, c.is_caller) << c.name;
+  }
+}
+
+TEST_F(ConsoleTest, StderrOnTheSameTerminalAsStdinIsTheCallers) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int again = open(ttyname(slave), O_RDWR | O_NOCTTY);  // a second opening of the same terminal
+  ASSERT_GE(again, 0);
+  Pipe out;
+  bool is_caller;
+  {
+    StdioSwap swap;
+    swap.Use(0, slave);
+    swap.Use(1, out.fds[1]);
+    swap.Use(2, again);
+    is_caller = krv::StderrIsCallerByDefault();
+  }
+  EXPECT_TRUE(is_caller);
+  close(again);
+  close(slave);
+  close(master);
+}
+
+// ---- keys from stdin without a terminal -------------------------------------
+
+TEST_F(ConsoleTest, HeadlessStdinDecodesKeysAndStopsWatchingAtEndOfInput) {
+  Pipe in;
+  StdioSwap swap;
+  swap.Use(0, in.fds[0]);
+  krv::StartConsole(krv::ConsoleKind::kHeadlessStdin);
+  in.Send("a\r\n\x1b[A\x1bOP\x7f");
+  EXPECT_TRUE(krv::WaitForInput(5));
+  std::vector<std::string> keys;
+  for (std::string k = krv::ReadLocalKey(); !k.empty(); k = krv::ReadLocalKey()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "\r", ExtendedKey('H'), FunctionKey(1), "\b"}));
+
+  // ESC alone: the wait sleeps no longer than the hold, then it is a key.
+  in.Send("\x1b");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(krv::WaitForInput(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(krv::ReadLocalKey(), "\x1b");
+
+  // End of input: nothing more, and the wait must block rather than spin.
+  in.CloseWrite();
+  EXPECT_EQ(krv::ReadLocalKey(), "");
+  start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(krv::WaitForInput(0.2));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  krv::StopConsole();
+}
+
+// ---- the sysop's terminal -------------------------------------------------------
+
+// Collects what the door draws on a pty, so ncurses never blocks on a full
+// buffer.
+class PtyReader {
+ public:
+  explicit PtyReader(int master) : master_(master), thread_([this] { Run(); }) {}
+  ~PtyReader() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::string Text() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+  bool WaitFor(const std::string& needle) {
+    for (int i = 0; i < 200; ++i) {
+      if (Text().find(needle) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+ private:
+  void Run() {
+    char buf[4096];
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      text_.append(buf, n);
+    }
+  }
+  int master_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string text_;
+  std::thread thread_;
+};
+
+TEST_F(ConsoleTest, TerminalConsoleDrawsTheScreenAndReadsKeysOnAPty) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  std::string old_term = std::getenv("TERM") ? std::getenv("TERM") : "";
+  std::string old_lc = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
+  setenv("TERM", "xterm", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+
+  bool attached = false, attached_after = true, drawn = false, stopped = false;
+  std::string key, message_line;
+  {
+    PtyReader reader(master);
+    StdioSwap swap;
+    swap.Use(0, slave);
+    swap.Use(1, slave);
+    krv::StartConsole(krv::ConsoleKind::kTerminal);
+    attached = krv::ConsoleAttached();
+    krv::Screen().SetColours(14, 1);
+    krv::Screen().MoveCursor(3, 10);
+    krv::Screen().Print("Vexa\xc9\xcd");
+    krv::WaitForInput(0.01);  // the door going idle draws the screen
+    drawn = reader.WaitFor("Vexa\u2554\u2550");
+
+    ASSERT_EQ(write(master, "\x1bOP", 3), 3);
+    for (int i = 0; i < 100 && key.empty(); ++i) {
+      krv::WaitForInput(0.05);
+      key = krv::ReadLocalKey();
+    }
+    krv::SysopMessageLine("Drop file not found");
+    krv::StopConsole();
+    attached_after = krv::ConsoleAttached();
+    krv::StopConsole();  // twice is harmless
+    stopped = reader.WaitFor("Drop file not found\r\n");  // the terminal's own line end
+    message_line = reader.Text();
+  }
+  close(slave);
+  close(master);
+  setenv("TERM", old_term.c_str(), 1);
+  if (old_lc.empty()) unsetenv("LC_ALL");
+  else setenv("LC_ALL", old_lc.c_str(), 1);
+
+  EXPECT_TRUE(attached);
+  EXPECT_TRUE(drawn) << testing::PrintToString(message_line);
+  EXPECT_EQ(key, FunctionKey(1));
+  EXPECT_FALSE(attached_after);
+  EXPECT_TRUE(stopped);
+  // The message is printed once, after the terminal was given back.
+  std::size_t at = message_line.find("Drop file not found");
+  EXPECT_EQ(message_line.find("Drop file not found", at + 1), std::string::npos);
+}
+
+}  // namespace
