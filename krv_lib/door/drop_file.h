@@ -2,6 +2,7 @@
 // DORINFOx.DEF.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,11 @@ struct DropFileFacts {
 };
 DropFileFacts ParseDropFile(const std::string& drop_file_name,
                             const std::vector<std::string>& lines);
+
+// How the caller's line is opened (port, IRQ, flow control). Tests replace it
+// to see what would be opened without opening a device; an empty opener
+// restores OpenPort.
+using PortOpener = std::function<void(int port, int irq, int flow_control)>;
+void UsePortOpener(PortOpener opener);
 
 }  // namespace krv

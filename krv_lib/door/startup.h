@@ -2,6 +2,10 @@
 // status line, banner, midnight prompt and display-mode choice.
 #pragma once
 
+#include <functional>
+
+#include "krv_lib/platform/console.h"
+
 namespace krv {
 
 // The command line as the program got it (words after the program name).
@@ -10,6 +14,18 @@ void SetCommandLine(int argc, char** argv);
 void DoorStartup();
 void SetTimeLimit(int& minutes);
 void ShowDoorBanner();
+
+// The sysop's console for this visit: a visit without a caller on the line
+// (LOCAL, or a local call by the drop file) takes the sysop's keys from
+// stdin, drawn there when it is a terminal; a caller on the door's own
+// stdin/stdout leaves the sysop no terminal; a caller on a serial device
+// leaves stdin to the sysop.
+ConsoleKind SysopConsoleKind(bool caller_on_line, bool caller_on_stdio, bool stdin_is_terminal);
+void StartSysopConsole(bool caller_on_line, bool caller_on_stdio);
+// Tests replace the start of the console to see which kind a visit gets; an
+// empty starter restores StartConsole.
+using ConsoleStarter = std::function<void(ConsoleKind)>;
+void UseConsoleStarter(ConsoleStarter starter);
 
 }  // namespace krv
 

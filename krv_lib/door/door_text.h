@@ -1,0 +1,28 @@
+// Short forms for the door's screens: text at the current position in the
+// current colours, with or without a line end, on both screens.
+#pragma once
+
+#include <string>
+
+#include "krv_lib/terminal/output.h"
+#include "session_state.h"
+
+namespace krv {
+
+inline void WriteLine(const std::string& text = std::string()) {
+  session.OutText = text;
+  PutText(-1, -1, -1, -1, 1);
+}
+
+inline void WriteText(const std::string& text) {
+  session.OutText = text;
+  PutText(-1, -1, -1, -1, 0);
+}
+
+// Clears both screens and puts the cursor home.
+inline void ClearBothScreens() {
+  session.OutText.clear();
+  PutText(1, 1, 16, 0, 0);
+}
+
+}  // namespace krv

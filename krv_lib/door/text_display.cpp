@@ -1,0 +1,174 @@
+#include "krv_lib/door/text_display.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "krv_lib/door/door_text.h"
+#include "krv_lib/platform/console.h"
+#include "krv_lib/platform/files.h"
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/terminal/input.h"
+#include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/serial_port.h"
+#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/text_helpers.h"
+#include "session_state.h"
+
+namespace krv {
+namespace {
+
+// An opening screen is at most this long; anything after it is not shown.
+constexpr std::int64_t kMaxOpeningScreen = 32768;
+// The opening screen goes out in this many equal pieces (and a shorter
+// rest), so the keyboard is looked at between them for the "S" that stops it.
+constexpr std::size_t kPieces = 23;
+constexpr int kPageLines = 18;
+
+Share SharedWhenMultiNode() { return session.MultiNode ? Share::kShared : Share::kPlain; }
+
+// The bytes an opening screen shows: all but the last (normally the
+// end-of-file mark) of a file within the size limit, the first 32768 of a
+// longer one; without its first clear-screen sequence.
+std::string OpeningScreenText(const std::string& path) {
+  DataFile file = DataFile::Open(path, OpenMode::kInput, SharedWhenMultiNode());
+  std::int64_t size = file.Size();
+  std::int64_t shown = size > kMaxOpeningScreen ? kMaxOpeningScreen : size - 1;
+  std::string text;
+  if (shown > 0) {
+    text.resize(static_cast<std::size_t>(shown));
+    file.ReadAt(0, text.data(), text.size());
+  }
+  file.Close();
+  std::string::size_type clear = text.find("\x1b[2J");
+  if (clear != std::string::npos) text.erase(clear, 4);
+  return text;
+}
+
+// Sends one part of the opening screen to both screens.
+void ShowPart(const std::string& part) {
+  ConsoleRawWrite(part);
+  if (!session.LocalMode) {
+    CheckCarrier();
+    SendString(part);
+  }
+}
+
+void WriteAt(int row, int col, int fg, const std::string& text) {
+  session.OutText = text;
+  PutText(row, col, fg, -1, 0);
+}
+
+void WriteHere(int fg, const std::string& text) {
+  session.OutText = text;
+  PutTextHere(fg, -1);
+}
+
+}  // namespace
+
+void ShowOpeningScreen(int mode) {
+  if (mode != 1 && mode != 2) return;
+  std::string path = session.FileBaseName + (mode == 1 ? ".ANS" : ".ASC");
+  ClearBothScreens();
+  if (!FileExists(path)) return;
+  std::string text = OpeningScreenText(path);
+  if (text.empty()) return;
+
+  std::size_t piece = text.size() / kPieces;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < kPieces; ++i, at += piece) {
+    ConsoleRawWrite(std::string_view(text).substr(at, piece));
+    session.InKey = ReadLocalKey();
+    if (!session.LocalMode) {
+      CheckCarrier();
+      session.InKey = ReadRemoteKey();
+      SendString(std::string_view(text).substr(at, piece));
+    }
+    if (UpperCase(session.InKey) == "S") return;
+  }
+  if (at < text.size()) ShowPart(text.substr(at));
+  Pause(5, 1);
+  WipeLocalScreen();
+}
+
+void ScrollLocalWindow(int top, int left, int bottom, int right, int lines, int attribute) {
+  // The PC's window scroll takes the count as one signed byte.
+  auto signed_lines = static_cast<std::int8_t>(static_cast<std::uint8_t>(lines & 0xff));
+  Screen().ScrollRect(top, left, bottom, right, signed_lines,
+                      static_cast<std::uint8_t>(attribute & 0xff));
+}
+
+void WipeLocalScreen() {
+  struct Band {
+    int top, bottom;
+  };
+  static constexpr Band kBands[] = {{1, 12}, {13, 23}};
+  for (int step = 0; step < 12; ++step) {
+    // Neighbouring strips move in opposite directions, the lower band
+    // starting the other way round, like a venetian blind.
+    int direction = -1;
+    for (const Band& band : kBands) {
+      for (int left = 1; left <= 65; left += 16) {
+        ScrollLocalWindow(band.top, left, band.bottom, left + 15, direction, 7);
+        direction = -direction;
+      }
+    }
+    Pause(0.01, 0);
+  }
+}
+
+void ShowInstructions(int border_char, int title_colour, int text_colour, int prompt_colour,
+                      int key_colour) {
+  session.BoardShown = false;
+  ClearBothScreens();
+
+  std::string title = "- " + session.GameTitle + " Instructions -";
+  int title_col = 40 - static_cast<int>(title.size()) / 2;
+  session.OutText = "- ";
+  PutText(1, title_col, title_colour, 0, 0);
+  WriteHere(15, session.GameTitle + " Instructions");
+  WriteHere(title_colour, " -");
+  WriteAt(2, 20, title_colour, std::string(40, '\xcd'));
+  std::string border(80, static_cast<char>(border_char));
+  session.OutText = border;
+  PutText(3, 1, -1, -1, 0);
+  session.OutText = border;
+  PutText(22, 1, -1, -1, 0);
+
+  std::vector<std::string> lines = ReadTextLines(session.FileBaseName + ".HPS",
+                                                 SharedWhenMultiNode());
+  int count = 0;
+  int col = 1;
+  for (std::string& line : lines) {
+    ++count;
+    if (!line.empty() && line[0] == '~') {
+      line[0] = ' ';
+      // A centred line wider than the screen starts at its left edge.
+      col = std::max(1, 40 - static_cast<int>(line.size()) / 2);
+    }
+    WriteAt(count + 3, col, text_colour, line);
+    if (count == kPageLines) {
+      count = 0;
+      WriteAt(23, 26, key_colour, "*** ");
+      WriteHere(prompt_colour, "[");
+      WriteHere(key_colour, "C");
+      WriteHere(prompt_colour, "]ontinue   [");
+      WriteHere(key_colour, "A");
+      WriteHere(prompt_colour, "]bort ");
+      WriteHere(key_colour, "***");
+      GetKey(1);
+      if (UpperCase(session.InKey) == "A") return;
+      ClearLineFrom(23, 26);
+      for (int row = 4; row <= 21; ++row) ClearLineFrom(row, 1);
+    }
+  }
+  WriteAt(23, 26, key_colour, "*** ");
+  WriteHere(prompt_colour, "Any Key For Main Menu");
+  WriteHere(key_colour, " ***");
+  GetKey(1);
+  ClearLineFrom(23, 26);
+  session.RetryCount = 0;
+}
+
+}  // namespace krv
