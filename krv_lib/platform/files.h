@@ -53,8 +53,11 @@ class DataFile {
   void WriteAt(std::int64_t offset, std::string_view bytes);
   void Append(std::string_view bytes);
   // Turns the lock into a write lock (for search-then-append): a conflict is
-  // raised as 70 and retried.
-  void LockExclusive();
+  // raised as 70 and retried. On a conflict the read lock is let go (two
+  // readers that both upgrade would otherwise wait for each other for ever),
+  // so another node may have written meanwhile: false then, and whatever was
+  // read under the read lock must be read again.
+  bool LockExclusive();
   void Close();
   int fd() const { return fd_; }
 
@@ -80,5 +83,8 @@ std::vector<std::string> ReadTextLines(const std::string& path, Share share);
 
 // Error code for an errno value, as the door's error hook expects.
 int ErrorCodeForErrno(int err);
+// The same for a failure on `path`: a missing file in a missing directory is
+// "path not found" (76), not "file not found" (53).
+int ErrorCodeForErrno(int err, const std::string& path);
 
 }  // namespace krv
