@@ -13,6 +13,7 @@
 #include "krv_lib/door/door_text.h"
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/local_screen.h"
+#include "krv_lib/platform/monitor_server.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/multitasker.h"
 #include "krv_lib/terminal/output.h"
@@ -80,6 +81,9 @@ void StartSysopConsole(bool caller_on_line, bool caller_on_stdio) {
     Starter()(kind);
   } else {
     StartConsole(kind);
+    // Without a console of its own the sysop's half of the door is reached
+    // through the monitor socket; it must be there before the first screen.
+    if (!ConsoleAttached()) StartMonitorServer();
   }
 }
 
@@ -170,6 +174,7 @@ void ShowDoorBanner() {
 }
 
 void FinishProcess() {
+  StopMonitorServer();
   StopConsole();
   if (session.PortOpen) {
     ClosePort();
