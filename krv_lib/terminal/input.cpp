@@ -66,11 +66,12 @@ bool ClassAccepts(int char_class, const std::string& key) {
 std::int32_t NowSecond() { return static_cast<std::int32_t>(RoundHalfEven(DayClock())); }
 
 // Seconds since the last key; the day clock restarts at midnight, and an
-// idle spell is far shorter than a day, so a negative difference means the
-// clock wrapped in between.
+// idle spell is far shorter than a day, so a clearly negative difference
+// means the clock wrapped in between. LastActivity is rounded to the second,
+// so up to half a second below zero is "just now", not a wrap.
 double SecondsSinceActivity() {
   double idle = DayClock() - session.LastActivity;
-  return idle < 0 ? idle + kSecondsPerDay : idle;
+  return idle < -1 ? idle + kSecondsPerDay : std::max(idle, 0.0);
 }
 
 [[noreturn]] void InactivityTimeOut() {

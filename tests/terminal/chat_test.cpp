@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "krv_lib/platform/console.h"
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/terminal/chat.h"
+#include "krv_lib/terminal/input.h"
+#include "session_state.h"
+#include "terminal_fixture.h"
+
+namespace {
+
+using krv::Screen;
+
+const std::string kEsc = "\x1b";
+
+class ChatTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    while (!krv::ReadLocalKey().empty()) {
+    }
+    session.BoardShown = true;
+  }
+  void TearDown() override {
+    while (!krv::ReadLocalKey().empty()) {
+    }
+    TerminalTest::TearDown();
+  }
+
+  // One key per wait: from the caller (c) or the sysop (s).
+  void Caller(const std::string& key) { CallerTypesLater(key); }
+  void Sysop(const std::string& key) {
+    WhileWaiting([key] { krv::PushLocalKeys(key); });
+  }
+  void CallerTypes(const std::string& text) {
+    for (char c : text) Caller(std::string(1, c));
+  }
+  void SysopTypes(const std::string& text) {
+    for (char c : text) Sysop(std::string(1, c));
+  }
+
+  // Runs the chat to the sysop's ESC and renders what the caller got.
+  void Chat() {
+    Sysop(kEsc);
+    krv::SplitScreenChat();
+    TakeSent();
+  }
+
+  // The same cells on both screens.
+  void ExpectBoth(int row, int col, const std::string& text) {
+    EXPECT_EQ(caller_screen.Text(row, col, static_cast<int>(text.size())), text)
+        << "caller, row " << row << " col " << col;
+    EXPECT_EQ(Screen().Text(row, col, static_cast<int>(text.size())), text)
+        << "local, row " << row << " col " << col;
+  }
+};
+
+TEST_F(ChatTest, ScreenIsSplitInTwoHalves) {
+  for (int row = 1; row <= 23; ++row) Screen().Put(row, 40, 'x', 0x07);
+  Chat();
+  const std::string bar(79, ' ');
+  ExpectBoth(2, 1, bar);
+  ExpectBoth(12, 1, std::string(24, ' ') + "Split Screen Chat Now Activated" + std::string(24, ' '));
+  EXPECT_EQ(caller_screen.Text(22, 1, 79), bar);
+  EXPECT_EQ(Screen().Text(22, 1, 79),
+            std::string(26, ' ') + "Press ESC To End Chat Mode" + std::string(27, ' '));
+  for (int row : {2, 12, 22}) {
+    EXPECT_EQ(caller_screen.Background(row, 1), 7) << row;
+    EXPECT_EQ(caller_screen.Foreground(row, 30), 0) << row;
+    EXPECT_EQ(Screen().At(row, 79).attr, 0x70) << row;
+  }
+  EXPECT_EQ(Screen().At(5, 40).ch, ' ');
+  EXPECT_TRUE(session.BoardShown);
+}
+
+TEST_F(ChatTest, BothSidesTypeIntoTheirOwnHalf) {
+  CallerTypes("hi");
+  SysopTypes("yo");
+  Chat();
+  ExpectBoth(3, 1, " hi ");
+  ExpectBoth(13, 1, " yo ");
+  EXPECT_EQ(caller_screen.Foreground(3, 2), 11);
+  EXPECT_EQ(caller_screen.Background(3, 2), 1);  // the chat colour sent at the start
+  EXPECT_EQ(Screen().At(3, 2).attr, 0x0b);
+  EXPECT_EQ(Screen().At(13, 2).attr, 0x0e);
+}
+
+TEST_F(ChatTest, LongLineWrapsToColumnTwoOfTheNextRow) {
+  CallerTypes(std::string(75, 'a') + "b");
+  SysopTypes(std::string(75, 'c') + "d");
+  Chat();
+  ExpectBoth(3, 76, "a");
+  ExpectBoth(3, 77, " ");
+  ExpectBoth(4, 1, " b ");
+  ExpectBoth(14, 1, " d ");
+}
+
+TEST_F(ChatTest, EnterOnTheLastRowClearsTheHalf) {
+  CallerTypes("top");
+  for (int i = 0; i < 8; ++i) Caller("\r");  // down to row 11
+  CallerTypes("last");
+  Caller("\r");
+  Caller("n");
+  SysopTypes("keep");
+  Chat();
+  ExpectBoth(3, 1, " n   ");
+  ExpectBoth(11, 1, std::string(79, ' '));
+  ExpectBoth(13, 1, " keep");
+  EXPECT_EQ(caller_screen.Background(3, 5), 0);  // cleared in black
+}
+
+TEST_F(ChatTest, BackspaceErasesWithinEachHalf) {
+  Caller("\b");  // at the very start: nothing
+  Sysop("\b");
+  CallerTypes("ab");
+  Caller("\b");
+  Caller("\a");  // the bell erases too
+  Caller("c");
+  SysopTypes("xy");
+  Sysop("\b");
+  Chat();
+  ExpectBoth(3, 1, " c ");
+  ExpectBoth(13, 1, " x ");
+}
+
+TEST_F(ChatTest, BackspaceAtColumnTwoGoesUpARow) {
+  CallerTypes("ab");
+  Caller("\r");   // row 4: the Enter's space at column 1
+  Caller("\b");   // erases column 1 of row 4, position row 3 column 77
+  Caller("z");    // column 77 wraps: row 4 column 2
+  Chat();
+  ExpectBoth(3, 1, " ab ");
+  ExpectBoth(4, 1, " z ");
+}
+
+TEST_F(ChatTest, NothingStartsAtTheCallersEscapeOrTheSysopsExtendedKeys) {
+  Caller(kEsc);
+  WhileWaiting([this] { script.Advance(1); });  // a lone ESC, not a sequence's start
+  Sysop(std::string("\0;", 2));
+  Sysop(std::string("\0H", 2));
+  CallerTypes("k");
+  Chat();
+  ExpectBoth(3, 1, " k ");
+  ExpectBoth(13, 1, "   ");
+  EXPECT_EQ(session.SessionEnd, session.SessionStart + 3600);  // F1 did not act
+}
+
+TEST_F(ChatTest, CallersCursorKeyIsWrittenAsItsName) {
+  Caller("\x1b[A");
+  Caller("!");
+  Chat();
+  ExpectBoth(3, 2, "A!ROW_UP");
+}
+
+TEST_F(ChatTest, F7DuringAnInputEndsItWithEndChat) {
+  Sysop(std::string("\0A", 2));
+  CallerTypes("hey");
+  WhileWaiting([this] { script.Advance(30); });
+  Sysop(kEsc);
+  CallerTypesLater("q");
+  krv::GetKey(0);
+  EXPECT_EQ(session.InKey, "END_CHAT");
+  EXPECT_FALSE(session.ChatEnded);
+  EXPECT_TRUE(session.BoardShown);
+  EXPECT_EQ(session.LastActivity, static_cast<std::int32_t>(krv::DayClock()));
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(3, 2, 3), "hey");
+}
+
+TEST_F(ChatTest, KeyLeftByTheChatComesFirstThenEndChat) {
+  Sysop(std::string("\0A", 2));
+  WhileWaiting([this] {
+    caller().Feed("q");
+    krv::PushLocalKeys(kEsc);
+  });
+  krv::GetKey(0);
+  EXPECT_EQ(session.InKey, "q");
+  krv::GetKey(0);
+  EXPECT_EQ(session.InKey, "END_CHAT");
+}
+
+TEST_F(ChatTest, LocalChatWritesOnlyTheSysopsScreen) {
+  MakeLocal();
+  SysopTypes("solo");
+  Chat();
+  EXPECT_EQ(Screen().Text(13, 2, 4), "solo");
+  EXPECT_EQ(caller_screen.Text(13, 2, 4), "    ");
+}
+
+}  // namespace

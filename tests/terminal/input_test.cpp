@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "krv_lib/platform/console.h"
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/terminal/input.h"
+#include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/session_hooks.h"
+#include "session_state.h"
+#include "terminal_fixture.h"
+
+namespace {
+
+using krv::Screen;
+
+const std::string kF1("\0;", 2);
+const std::string kF7("\0A", 2);
+const std::string kF10("\0D", 2);
+const std::string kLocalUp("\0H", 2);
+
+class InputTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    while (!krv::ReadLocalKey().empty()) {
+    }
+    krv::Hooks().ExitDoor = [this] { exit_reasons.push_back(session.ExitReason); };
+    krv::Hooks().WriteLog = [this](int reason) { logged.push_back(reason); };
+  }
+  void TearDown() override {
+    while (!krv::ReadLocalKey().empty()) {
+    }
+    TerminalTest::TearDown();
+  }
+
+  // Each key arrives on its own, while the door waits.
+  void CallerTypesEachLater(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) CallerTypesLater(key);
+  }
+  void SysopTypesLater(const std::string& keys) {
+    WhileWaiting([keys] { krv::PushLocalKeys(keys); });
+  }
+
+  std::string ReadField(int row, int& col, int max_len, int char_class, int positioned_echo = 0) {
+    krv::ReadInput(row, col, 15, 0, max_len, char_class, positioned_echo);
+    return session.InKey;
+  }
+
+  std::vector<int> exit_reasons;
+  std::vector<int> logged;
+};
+
+TEST_F(InputTest, RemoteKeysAreTheLastOfEachBurst) {
+  const struct {
+    std::string burst, key;
+  } cases[] = {
+      {"\x1b[A", "ARROW_UP"}, {"\x1b[B", "ARROW_DN"}, {"\x1b[C", "ARROW_RT"},
+      {"\x1b[D", "ARROW_LF"}, {"\x1b[H", "HOME"},     {"\x1b[K", "END"},
+      {"\x1bOA", "ARROW_UP"}, {"\x1b[Z", "Z"},        {"abc", "c"},
+      {"ab", "b"},            {"xyA", "ARROW_UP"},    {"abcA", "A"},
+      {"aK", "K"},
+      {"\r\n", "\r"},         {"\x7f", "\b"},
+  };
+  for (const auto& c : cases) {
+    session.InKey = "stale";
+    caller().Feed(c.burst);
+    EXPECT_EQ(krv::ReadRemoteKey(), c.key) << c.burst;
+    EXPECT_EQ(session.InKey, c.key) << c.burst;
+    EXPECT_FALSE(caller().DataWaiting());
+  }
+  session.InKey = "q";
+  EXPECT_EQ(krv::ReadRemoteKey(), "q");  // nothing waiting: a local key stays
+}
+
+TEST_F(InputTest, OneKeyReadsFilterByClass) {
+  const struct {
+    int char_class;
+    std::string key;
+    bool accepted;
+  } cases[] = {
+      {2, "y", true},  {2, "7", false}, {2, " ", true},  {1, "7", true},  {1, "q", true},
+      {1, "-", false}, {3, "7", true},  {3, "a", false}, {0, "-", true},  {0, "\r", true},
+      {1, "\r", false}, {1, "\x1b[A", false}, {0, "\x1b[A", true}, {2, "\b", false},
+  };
+  for (const auto& c : cases) {
+    // The sentinel every class takes follows the key under test.
+    std::string sentinel = c.char_class == 3 ? "0" : "Q";
+    CallerTypesEachLater({c.key, sentinel});
+    krv::GetKey(c.char_class);
+    std::string expected = c.accepted ? (c.key == "\x1b[A" ? "ARROW_UP" : c.key) : sentinel;
+    EXPECT_EQ(session.InKey, expected) << c.char_class << " " << c.key;
+    script.events.clear();
+  }
+}
+
+TEST_F(InputTest, GetKeyWritesItsPromptFirst) {
+  session.OutText = "Choose: ";
+  CallerTypesLater("y");
+  krv::GetKey(2);
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(1, 1, 8), "Choose: ");
+  EXPECT_EQ(Screen().Text(1, 1, 8), "Choose: ");
+  EXPECT_EQ(session.InKey, "y");
+  EXPECT_TRUE(session.OutText.empty());
+}
+
+TEST_F(InputTest, KeysSentBeforeTheInputAreDropped) {
+  caller().Feed("n");
+  CallerTypesLater("y");
+  krv::GetKey(2);
+  EXPECT_EQ(session.InKey, "y");
+}
+
+TEST_F(InputTest, DigitFieldTakesOnlyWhatFits) {
+  for (int echo : {0, 1}) {
+    SCOPED_TRACE(echo ? "positioned echo" : "plain echo");
+    CallerTypesEachLater({"1", "x", "2", "3", "\r"});
+    int col = 28;
+    EXPECT_EQ(ReadField(15, col, 2, 3, echo), "12");
+    EXPECT_EQ(col, 30);
+    TakeSent();
+    EXPECT_EQ(caller_screen.Text(15, 28, 3), "12 ");
+    EXPECT_EQ(caller_screen.Foreground(15, 28), 15);
+    EXPECT_EQ(Screen().Text(15, 28, 3), "12 ");
+  }
+}
+
+TEST_F(InputTest, EnterEndsAFieldOrIsTheKey) {
+  CallerTypesLater("\r");
+  int col = 10;
+  EXPECT_EQ(ReadField(5, col, 4, 0), "");
+  EXPECT_EQ(col, 10);
+
+  CallerTypesLater("\r");
+  krv::GetKey(0);
+  EXPECT_EQ(session.InKey, "\r");
+}
+
+TEST_F(InputTest, BackspaceErasesOnBothScreens) {
+  CallerTypesEachLater({"\b", "1", "2", "\b", "3", "\a", "\a", "\a", "4", "5", "\r"});
+  int col = 20;
+  EXPECT_EQ(ReadField(8, col, 3, 3), "45");
+  EXPECT_EQ(col, 22);
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(8, 19, 5), " 45  ");
+  EXPECT_EQ(Screen().Text(8, 19, 5), " 45  ");
+}
+
+TEST_F(InputTest, DefaultTextIsReplacedByTheFirstKey) {
+  for (int echo : {0, 1}) {
+    SCOPED_TRACE(echo ? "positioned echo" : "plain echo");
+    caller_screen.Feed("\x1b[2J");
+    session.OutText = "AB";
+    CallerTypesEachLater({"X", "\r"});
+    int col = 10;
+    EXPECT_EQ(ReadField(5, col, 4, 0, echo), "X");
+    EXPECT_EQ(col, 11);
+    TakeSent();
+    EXPECT_EQ(caller_screen.Text(5, 10, 4), "X   ");
+    EXPECT_EQ(Screen().Text(5, 10, 4), "X   ");
+  }
+}
+
+TEST_F(InputTest, DefaultTextWaitsBehindItselfAndBackspaceEditsIt) {
+  session.OutText = "AB";
+  WhileWaiting([this] {
+    TakeSent();
+    EXPECT_EQ(caller_screen.Text(5, 10, 4), "AB  ");
+    EXPECT_EQ(caller_screen.CursorCol(), 12);
+    EXPECT_EQ(Screen().CursorCol(), 12);
+    EXPECT_TRUE(Screen().CursorVisible());
+    caller().Feed("\b");
+  });
+  CallerTypesLater("\r");
+  int col = 10;
+  EXPECT_EQ(ReadField(5, col, 4, 0), "A");
+  EXPECT_EQ(col, 11);
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(5, 10, 4), "A   ");
+}
+
+TEST_F(InputTest, UntouchedDefaultIsReturnedByEnter) {
+  session.OutText = "17";
+  CallerTypesLater("\r");
+  int col = 3;
+  EXPECT_EQ(ReadField(2, col, 2, 3), "17");
+  EXPECT_EQ(col, 5);
+}
+
+TEST_F(InputTest, CursorKeyNamesAreNotTypedIntoAField) {
+  CallerTypesEachLater({"a", "\x1b[C", "b", "\r"});
+  int col = 1;
+  EXPECT_EQ(ReadField(3, col, 10, 0), "ab");
+  EXPECT_EQ(col, 3);
+}
+
+TEST_F(InputTest, LocalCursorKeyEndsAField) {
+  CallerTypesLater("4");
+  SysopTypesLater(kLocalUp);
+  int col = 28;
+  EXPECT_EQ(ReadField(15, col, 2, 3), "ARROW_UP");
+}
+
+TEST_F(InputTest, LocalKeysAndExtendedKeys) {
+  const struct {
+    std::string typed;
+    int char_class;
+    std::string key;
+  } cases[] = {
+      {"q", 0, "q"},
+      {std::string("\0H", 2), 1, "ARROW_UP"},
+      {std::string("\0P", 2), 0, "ARROW_DN"},
+      {std::string("\0K", 2), 0, "ARROW_LF"},
+      {std::string("\0M", 2), 0, "ARROW_RT"},
+      {std::string("\0G", 2), 0, "HOME"},
+      {std::string("\0O", 2), 0, "END"},
+      {std::string("\0=", 2), 0, "="},                 // F3 goes on as its scan character
+      {std::string("\0I", 2), 1, "I"},                 // Page Up
+      {kF7, 1, "A"},                                   // no board: F7 is just a letter
+      {kF1, 0, ";"},
+  };
+  for (const auto& c : cases) {
+    SysopTypesLater(c.typed);
+    krv::GetKey(c.char_class);
+    EXPECT_EQ(session.InKey, c.key) << c.key;
+  }
+  EXPECT_EQ(session.SecondsLeft, 3600);  // F1 did nothing off the board
+  EXPECT_EQ(TakeSent(), "");
+}
+
+TEST_F(InputTest, F1OnTheBoardAddsAMinuteThenGoesOnAsItsKey) {
+  session.BoardShown = true;
+  SysopTypesLater(kF1);
+  krv::GetKey(0);
+  EXPECT_EQ(session.InKey, ";");
+  EXPECT_EQ(session.SecondsLeft, 3660);
+  EXPECT_EQ(session.MinutesLeft, 61);
+}
+
+TEST_F(InputTest, TypedAheadSysopKeysActButOtherKeysAreDropped) {
+  session.BoardShown = true;
+  krv::PushLocalKeys("xy" + kF1);
+  CallerTypesLater("z");
+  krv::GetKey(0);
+  EXPECT_EQ(session.InKey, "z");
+  EXPECT_EQ(session.SecondsLeft, 3660);
+}
+
+TEST_F(InputTest, F10EndsTheVisitFromAnyInput) {
+  SysopTypesLater(kF10);
+  EXPECT_TRUE(Ends([] { krv::GetKey(1); }));
+  EXPECT_EQ(logged, std::vector<int>{10});
+  EXPECT_TRUE(exit_reasons.empty());
+}
+
+TEST_F(InputTest, InactivityEndsTheVisitAfterFiveMinutesOfSleep) {
+  double start = krv::DayClock();
+  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_EQ(exit_reasons, std::vector<int>{7});
+  double waited = std::accumulate(script.waits.begin(), script.waits.end(), 0.0);
+  EXPECT_NEAR(waited, 300.0, 0.1);
+  EXPECT_NEAR(krv::DayClock() - start, 300.0, 0.1);
+  // It slept until something could change (the minutes shown, the
+  // deadline), never on a short tick.
+  EXPECT_LE(script.waits.size(), 7u);
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(1, 1, 22), "No input in 5 minutes!");
+  EXPECT_EQ(caller_screen.Foreground(1, 13), 4);
+  EXPECT_EQ(caller_screen.Foreground(1, 1), 15);
+}
+
+TEST_F(InputTest, KeyTimeRoundedUpIsNotMistakenForMidnight) {
+  // 12:00:00.7 is second 43201 once rounded: the idle time starts below 0.
+  script.SetTimeOfDay(12, 0, 0, 0.7);
+  CallerTypesLater("k");
+  EXPECT_FALSE(Ends([] { krv::GetKey(0); }));
+  EXPECT_EQ(session.InKey, "k");
+  EXPECT_TRUE(exit_reasons.empty());
+}
+
+TEST_F(InputTest, EveryKeyRestartsTheInactivityPeriod) {
+  WhileWaiting([this] {
+    script.Advance(250);
+    caller().Feed("1");
+  });
+  int col = 1;
+  double start = krv::DayClock();
+  EXPECT_TRUE(Ends([&] { ReadField(3, col, 4, 3); }));
+  EXPECT_EQ(exit_reasons, std::vector<int>{7});
+  EXPECT_NEAR(krv::DayClock() - start, 550.0, 0.1);
+}
+
+TEST_F(InputTest, InactivityCountsOnAcrossMidnight) {
+  script.SetTimeOfDay(23, 58, 0);
+  StartSession(60);
+  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_EQ(exit_reasons, std::vector<int>{7});
+  EXPECT_EQ(krv::TimeText(), "00:03:00");
+}
+
+TEST_F(InputTest, WarningsComeOncePerMinuteUntilTheTimeIsUp) {
+  int warnings = 0;
+  krv::Hooks().ClearPanel = [&] { ++warnings; };
+  session.BoardShown = true;
+  StartSession(4);
+  double start = krv::DayClock();
+  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_EQ(exit_reasons, std::vector<int>{9});
+  EXPECT_EQ(warnings, 4);  // at 3, 2, 1 and 0 minutes left
+  EXPECT_NEAR(krv::DayClock() - start, 241.0, 0.6);
+  EXPECT_LE(script.waits.size(), 12u);
+}
+
+TEST_F(InputTest, CallersColoursComeBackAfterTheWarning) {
+  session.BoardShown = true;
+  StartSession(4);
+  krv::SetColor(10, 1);
+  WhileWaiting([this] { script.Advance(1); });  // 3 minutes left: the warning
+  WhileWaiting([this] { script.Advance(3); });  // the warning's pause runs out
+  CallerTypesLater("k");
+  krv::GetKey(0);
+  EXPECT_EQ(session.InKey, "k");
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(15, 9, 19), "3 Minutes Remaining");
+  int row = caller_screen.CursorRow();
+  int col = caller_screen.CursorCol();
+  session.OutText = "Z";
+  krv::PutTextHere(-1, -1);
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(row, col, 1), "Z");
+  EXPECT_EQ(caller_screen.Foreground(row, col), 10);
+  EXPECT_EQ(caller_screen.Background(row, col), 1);
+}
+
+TEST_F(InputTest, LocalSessionNeverReadsTheLine) {
+  MakeLocal();
+  WhileWaiting([this] {
+    caller().Feed("x");
+    krv::PushLocalKeys("k");
+  });
+  krv::GetKey(0);
+  EXPECT_EQ(session.InKey, "k");
+  EXPECT_TRUE(caller().DataWaiting());
+}
+
+}  // namespace

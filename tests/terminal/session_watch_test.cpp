@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <initializer_list>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/input.h"
+#include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/session_hooks.h"
+#include "krv_lib/terminal/session_watch.h"
+#include "session_state.h"
+#include "terminal_fixture.h"
+
+namespace {
+
+using krv::Screen;
+
+class SessionWatchTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    krv::Hooks().ExitDoor = [this] { exit_reasons.push_back(session.ExitReason); };
+    krv::Hooks().WriteLog = [this](int reason) { logged.push_back(reason); };
+  }
+
+  // A visit that began at hh:mm:00 with `minutes`, cut as start-up cuts a
+  // multi-node visit at 23:59:55.
+  void StartAt(int hour, int minute, int minutes, bool multi_node) {
+    script.SetTimeOfDay(hour, minute, 0);
+    session.MultiNode = multi_node;
+    StartSession(minutes);
+    if (multi_node && session.SessionEnd > 86395) {
+      session.SessionEnd = 86395;
+      session.SecondsLeft = 86395 - session.SessionStart;
+    }
+  }
+
+  std::vector<int> exit_reasons;
+  std::vector<int> logged;
+};
+
+// ---- carrier ------------------------------------------------------------
+
+TEST_F(SessionWatchTest, CarrierLostDuringOutputEndsTheVisitOnTheLocalScreen) {
+  Screen().Put(24, 3, 'B', 0x70);  // the status line goes too
+  caller().DropCarrier();
+  EXPECT_TRUE(Ends([] { krv::PutAt(5, 5, 7, 0, "never sent"); }));
+  EXPECT_EQ(exit_reasons, std::vector<int>{8});
+  EXPECT_TRUE(session.LocalMode);
+  EXPECT_EQ(Screen().Text(23, 1, 19), "Carrier Dropped !!!");
+  EXPECT_EQ(Screen().At(23, 1).attr, 0x0c);
+  EXPECT_EQ(Screen().At(24, 3).ch, ' ');
+  EXPECT_EQ(Screen().WindowBottom(), 25);
+}
+
+TEST_F(SessionWatchTest, CarrierLostWhileWaitingForAKeyEndsTheVisit) {
+  WhileWaiting([this] { caller().DropCarrier(); });
+  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_EQ(exit_reasons, std::vector<int>{8});
+}
+
+TEST_F(SessionWatchTest, NoPortMeansNoCarrierWatch) {
+  caller().DropCarrier();
+  session.PortOpen = false;
+  EXPECT_FALSE(Ends([] { krv::CheckCarrier(); }));
+  EXPECT_TRUE(exit_reasons.empty());
+}
+
+TEST_F(SessionWatchTest, HangupSignalWhileIdleEndsTheVisitInsteadOfWaitingOn) {
+  for (bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local session" : "caller on the line");
+    exit_reasons.clear();
+    session.ExitReason = 0;
+    session.LocalMode = local;
+    krv::InstallSignalHandlers();
+    WhileWaiting([] { std::raise(SIGHUP); });
+    bool ended = Ends([] { krv::GetKey(0); });
+    krv::ClearHangupSignal();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(exit_reasons, std::vector<int>{8});
+    EXPECT_LE(script.waits.size(), 3u);
+    script.waits.clear();
+  }
+}
+
+// ---- time limit -------------------------------------------------------------
+
+struct TimeCheck {
+  int hour, minute, second;
+  int minutes_left;  // expected when the visit goes on
+  bool ends;
+};
+
+TEST_F(SessionWatchTest, SingleNodeVisitRunsOnPastMidnight) {
+  StartAt(23, 50, 30, false);
+  const TimeCheck checks[] = {
+      {23, 59, 59, 20, false}, {0, 0, 0, 20, false}, {0, 10, 0, 10, false},
+      {0, 19, 30, 0, false},   {0, 20, 0, 0, true},
+  };
+  for (const TimeCheck& c : checks) {
+    script.SetTimeOfDay(c.hour, c.minute, c.second);
+    bool ended = Ends([] { krv::CheckTimeLimit(1); });
+    EXPECT_EQ(ended, c.ends) << c.hour << ":" << c.minute << ":" << c.second;
+    EXPECT_EQ(session.MinutesLeft, c.minutes_left) << c.hour << ":" << c.minute;
+  }
+  EXPECT_EQ(exit_reasons, std::vector<int>{9});
+}
+
+TEST_F(SessionWatchTest, MultiNodeVisitEndsBeforeMidnight) {
+  StartAt(23, 50, 30, true);
+  const TimeCheck checks[] = {
+      {23, 55, 0, 4, false},
+      {23, 59, 0, 0, false},
+      {23, 59, 55, 0, false},  // unforced, same minute: no full check yet
+      {23, 59, 56, -1, true},
+  };
+  for (const TimeCheck& c : checks) {
+    script.SetTimeOfDay(c.hour, c.minute, c.second);
+    EXPECT_EQ(Ends([] { krv::CheckTimeLimit(0); }), c.ends) << c.minute << ":" << c.second;
+    EXPECT_EQ(session.MinutesLeft, c.minutes_left);
+  }
+  EXPECT_EQ(exit_reasons, std::vector<int>{9});
+}
+
+TEST_F(SessionWatchTest, MultiNodeCheckThatComesAfterMidnightStillEndsTheVisit) {
+  // Nothing checked the time between 23:59:55 and midnight (a long file
+  // wait, say): the visit must not gain a whole day.
+  StartAt(23, 50, 30, true);
+  script.SetTimeOfDay(0, 0, 3);
+  EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(0); }));
+  EXPECT_EQ(exit_reasons, std::vector<int>{9});
+}
+
+TEST_F(SessionWatchTest, TimeUpInStartUpWaitsForTheGame) {
+  StartSession(0);
+  session.SessionPhase = 1;
+  script.Advance(1);
+  EXPECT_FALSE(Ends([] { krv::CheckTimeLimit(0); }));
+  EXPECT_EQ(session.ExitReason, 9);
+  session.SessionPhase = 2;
+  EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(1); }));
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(1, 1, 29), "Time Limit has been Exceeded!");
+  EXPECT_EQ(caller_screen.Foreground(1, 1), 4);
+}
+
+TEST_F(SessionWatchTest, UnforcedCheckWithinTheMinuteDoesNothing) {
+  script.Advance(0.4);
+  auto version = Screen().Version();
+  krv::CheckTimeLimit(0);
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_EQ(Screen().Version(), version);
+}
+
+TEST_F(SessionWatchTest, FullCheckRewritesTheDisplaysAndPutsEverythingBack) {
+  session.BoardShown = true;
+  StartSession(45);
+  script.Advance(90);  // 43 minutes 30 seconds left, 1.5 minutes spent
+  krv::SetColor(10, 1);
+  Screen().MoveCursor(7, 33);
+  TakeSent();
+
+  krv::CheckTimeLimit(0);
+
+  EXPECT_EQ(Screen().Text(24, 75, 5), " 43  ");
+  EXPECT_EQ(Screen().At(24, 75).attr, 0x70);
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(10, 15, 2), "2 ");  // 1.5 rounds to the even 2
+  EXPECT_EQ(caller_screen.Text(10, 29, 3), "43 ");
+  EXPECT_EQ(caller_screen.Foreground(10, 29), 11);
+  EXPECT_EQ(caller_screen.Text(24, 75, 5), "     ");  // the status line is the sysop's
+  EXPECT_EQ(caller_screen.CursorRow(), 7);
+  EXPECT_EQ(caller_screen.CursorCol(), 33);
+  EXPECT_EQ(Screen().CursorRow(), 7);
+  EXPECT_EQ(Screen().CursorCol(), 33);
+  EXPECT_EQ(session.CurrentFg, 10);
+  EXPECT_EQ(session.CurrentBg, 1);
+  EXPECT_EQ(Screen().Attribute(), 0x1a);
+  EXPECT_EQ(Screen().WindowBottom(), 23);
+  EXPECT_FALSE(session.WarningDue);
+}
+
+TEST_F(SessionWatchTest, TimeBoxTextsAndWarning) {
+  const struct {
+    int seconds_left;
+    std::string shown;
+    bool warning;
+  } cases[] = {
+      {45 * 60, "45", false}, {7 * 60 + 30, "7 ", false}, {4 * 60, "4 ", false},
+      {3 * 60 + 59, "3 ", true},
+  };
+  session.BoardShown = true;
+  for (const auto& c : cases) {
+    session.SessionEnd = session.SessionStart + c.seconds_left;
+    session.WarningDue = false;
+    krv::CheckTimeLimit(1);
+    TakeSent();
+    EXPECT_EQ(caller_screen.Text(10, 29, 2), c.shown) << c.seconds_left;
+    EXPECT_EQ(session.WarningDue, c.warning) << c.seconds_left;
+  }
+}
+
+TEST_F(SessionWatchTest, WaitUntilTheMinutesLeftChange) {
+  // However the seconds left and the clock's fraction fall, waking after
+  // the computed time finds MinutesLeft changed, and not a moment earlier.
+  session.SessionPhase = 1;  // the checks below must not end the visit
+  for (int left : {3600, 3599, 3541, 3540, 121, 61, 60, 1, 0, -30}) {
+    for (double fraction : {0.0, 0.3, 0.5, 0.7}) {
+      script.SetTimeOfDay(12, 0, 0, fraction);
+      session.SessionEnd = session.SessionStart + left;
+      krv::CheckTimeLimit(1);
+      int before = session.MinutesLeft;
+      double wait = krv::SecondsUntilNextMinuteChange();
+      EXPECT_LE(wait, 60.001) << left << " " << fraction;
+      script.Advance(wait - 0.01);
+      krv::CheckTimeLimit(1);
+      EXPECT_EQ(session.MinutesLeft, before) << left << " " << fraction;
+      script.Advance(0.01);
+      krv::CheckTimeLimit(1);
+      EXPECT_EQ(session.MinutesLeft, before - 1) << left << " " << fraction;
+    }
+  }
+}
+
+// ---- sysop keys -------------------------------------------------------------
+
+TEST_F(SessionWatchTest, TimeUpAndDownStayWithinTheirCaps) {
+  const struct {
+    const char* name;
+    char key;
+    bool multi_node;
+    int hour, minute;
+    int seconds_left, expected;
+  } cases[] = {
+      {"F1 at 98 minutes", ';', false, 12, 0, 5880, 5880},
+      {"F1 at 97 minutes", ';', false, 12, 0, 5820, 5880},
+      {"F1 just below 98", ';', false, 12, 0, 5879, 5939},
+      {"F1 near midnight, more left than the day", ';', false, 23, 50, 720, 720},
+      {"F1 near midnight", ';', false, 23, 50, 540, 600},
+      {"F1 multi-node, at the cut", ';', true, 23, 50, 595, 595},
+      {"F1 multi-node, before the cut", ';', true, 23, 50, 594, 654},
+      {"F2 at 61 seconds", '<', false, 12, 0, 61, 1},
+      {"F2 at 60 seconds", '<', false, 12, 0, 60, 60},
+  };
+  session.BoardShown = true;
+  for (const auto& c : cases) {
+    script.SetTimeOfDay(c.hour, c.minute, 0);
+    session.MultiNode = c.multi_node;
+    session.SessionStart = c.hour * 3600 + c.minute * 60;
+    session.SessionEnd = session.SessionStart + c.seconds_left;
+    session.SecondsLeft = c.seconds_left;
+    session.LastActivity = 0;
+    krv::HandleSysopKey(c.key);
+    EXPECT_EQ(session.SecondsLeft, c.expected) << c.name;
+    EXPECT_EQ(session.MinutesLeft, c.expected / 60) << c.name;
+    EXPECT_EQ(session.LastActivity != 0, c.expected != c.seconds_left) << c.name;
+  }
+}
+
+TEST_F(SessionWatchTest, TimeKeysNeedTheBoard) {
+  session.BoardShown = false;
+  krv::HandleSysopKey(';');
+  krv::HandleSysopKey('<');
+  EXPECT_EQ(session.SecondsLeft, 3600);
+  EXPECT_EQ(TakeSent(), "");
+}
+
+TEST_F(SessionWatchTest, F10LogsAndEndsWithoutTheRecordUpdate) {
+  EXPECT_TRUE(Ends([] { krv::HandleSysopKey('D'); }));
+  EXPECT_EQ(session.ExitReason, 10);
+  EXPECT_EQ(logged, std::vector<int>{10});
+  EXPECT_TRUE(exit_reasons.empty());  // the game's ending (records) is skipped
+  EXPECT_TRUE(caller().closed());
+  EXPECT_FALSE(session.PortOpen);
+  TakeSent();
+  EXPECT_EQ(caller_screen.Text(1, 1, 34), "Sysop forcing you back to BBS.....");
+  EXPECT_EQ(caller_screen.Foreground(1, 1), 12);
+  EXPECT_EQ(Screen().Attribute(), 0x07);
+}
+
+TEST_F(SessionWatchTest, EndingWithoutAnInstalledEndingClosesTheLine) {
+  krv::Hooks() = krv::SessionHooks{};
+  EXPECT_TRUE(Ends([] { krv::ExitDoor(); }));
+  EXPECT_TRUE(caller().closed());
+  EXPECT_FALSE(session.PortOpen);
+}
+
+// ---- status line and warning ---------------------------------------------------
+
+// An 80-column row with each text placed at its column.
+std::string Row(std::initializer_list<std::pair<int, std::string>> texts) {
+  std::string row(80, ' ');
+  for (const auto& [col, text] : texts) row.replace(col - 1, text.size(), text);
+  return row;
+}
+
+TEST_F(SessionWatchTest, StatusLine) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"JOHN SMITH", "User: [JOHN SMITH ********]"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXY", "User: [ABCDEFGHIJKLMNOPQRS ]"},
+      {"ABCDEFGHIJKLMNOPQR", "User: [ABCDEFGHIJKLMNOPQR ]"},
+  };
+  for (const auto& c : cases) {
+    Screen().Put(5, 5, 'x', 0x07);
+    session.UserName = c.name;
+    session.BaudText = "2400";
+    session.SecondsLeft = 45 * 60 + 59;
+    krv::DrawStatusLine();
+    EXPECT_EQ(Screen().Text(24), Row({{3, "Baud: 2400"}, {32, "Vexa-Lorn v4.0"}, {65, "     Time:"}, {75, " 45 "}}));
+    EXPECT_EQ(Screen().Text(25), Row({{3, c.shown},
+                                      {32, "[F1]=TimeUp"},
+                                      {45, "[F2]=TimeDn"},
+                                      {58, "[F7]=Chat"},
+                                      {69, "[F10]=BBS"}}))
+        << c.name;
+    EXPECT_EQ(Screen().At(24, 1).attr, 0x70);
+    EXPECT_EQ(Screen().At(25, 80).attr, 0x70);
+    EXPECT_EQ(Screen().At(5, 5).ch, ' ');
+    EXPECT_EQ(session.MinutesLeft, 45);
+    EXPECT_EQ(Screen().WindowTop(), 1);
+    EXPECT_EQ(Screen().WindowBottom(), 23);
+    EXPECT_EQ(Screen().CursorRow(), 1);
+    EXPECT_EQ(Screen().CursorCol(), 1);
+  }
+  EXPECT_EQ(TakeSent(), "");
+}
+
+TEST_F(SessionWatchTest, TimeWarningOnTheBoardPanel) {
+  int panel_cleared = 0;
+  int help_drawn = 0;
+  krv::Hooks().ClearPanel = [&] { ++panel_cleared; };
+  krv::Hooks().ShowHelpPanel = [&] { ++help_drawn; };
+  session.BoardShown = true;
+  session.MinutesLeft = 2;
+  session.WarningDue = true;
+  double start = krv::DayClock();
+
+  krv::ShowTimeWarning();
+
+  EXPECT_FALSE(session.WarningDue);
+  EXPECT_EQ(panel_cleared, 1);
+  EXPECT_EQ(help_drawn, 1);
+  EXPECT_NEAR(krv::DayClock() - start, 3.0, 0.01);
+  std::string sent = TakeSent();
+  EXPECT_EQ(sent.find('\a'), std::string::npos);
+  EXPECT_EQ(caller_screen.Text(14, 14, 9), "Warning !");
+  EXPECT_EQ(caller_screen.Foreground(14, 14), 12);
+  EXPECT_EQ(caller_screen.Text(15, 9, 19), "2 Minutes Remaining");
+  EXPECT_EQ(caller_screen.Foreground(15, 9), 14);
+  EXPECT_EQ(caller_screen.Foreground(15, 10), 11);
+}
+
+TEST_F(SessionWatchTest, TimeWarningOffTheBoardOnlyClearsTheFlag) {
+  bool hooked = false;
+  krv::Hooks().ClearPanel = [&] { hooked = true; };
+  session.WarningDue = true;
+  krv::ShowTimeWarning();
+  EXPECT_FALSE(session.WarningDue);
+  EXPECT_FALSE(hooked);
+  EXPECT_EQ(TakeSent(), "");
+}
+
+// ---- pause ------------------------------------------------------------------------
+
+TEST_F(SessionWatchTest, UnbreakablePauseSleepsThroughKeys) {
+  double start = krv::DayClock();
+  CallerTypesLater("x");
+  krv::Pause(2, 0);
+  EXPECT_NEAR(krv::DayClock() - start, 2.0, 1e-6);
+  EXPECT_EQ(session.InKey, "");
+  EXPECT_TRUE(caller().DataWaiting());
+  EXPECT_LE(script.waits.size(), 3u);
+}
+
+TEST_F(SessionWatchTest, BreakablePauseEndsAtTheFirstKeyAndKeepsIt) {
+  caller().Feed("old");  // typed before the pause: dropped
+  double start = krv::DayClock();
+  CallerTypesLater("k");
+  krv::Pause(2, 1);
+  EXPECT_EQ(session.InKey, "k");
+  EXPECT_LT(krv::DayClock() - start, 2.0);
+}
+
+TEST_F(SessionWatchTest, PauseAcrossMidnightLastsItsLength) {
+  for (int breakable : {0, 1}) {
+    script.SetTimeOfDay(23, 59, 59);
+    script.waits.clear();
+    krv::Pause(3, breakable);
+    EXPECT_NEAR(krv::DayClock(), 2.0, 1e-6) << breakable;
+    double waited = std::accumulate(script.waits.begin(), script.waits.end(), 0.0);
+    EXPECT_NEAR(waited, 3.0, 1e-6) << breakable;
+  }
+}
+
+}  // namespace

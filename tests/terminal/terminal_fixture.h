@@ -1,0 +1,61 @@
+// A door under test whose waits are scripted: each time the door blocks
+// waiting for input, the next scripted event happens (the caller types, the
+// sysop presses a key, the line drops); with nothing left, the wait runs out
+// and time moves on by its whole length. Every wait is recorded, so a test can
+// tell a door that sleeps until something can happen from one that polls.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "krv_lib/platform/clock.h"
+#include "session_state.h"
+#include "support/door_fixture.h"
+
+class ScriptedClock : public krv::FakeClock {
+ public:
+  using FakeClock::FakeClock;
+
+  bool WaitFor(double seconds, std::span<pollfd> fds) override {
+    waits.push_back(seconds);
+    if (events.empty()) return FakeClock::WaitFor(seconds, fds);
+    auto event = std::move(events.front());
+    events.pop_front();
+    event();
+    return true;
+  }
+
+  std::deque<std::function<void()>> events;
+  std::vector<double> waits;
+};
+
+class TerminalTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    krv::UseClock(&script);
+    StartSession(60);
+  }
+
+  // A visit of `minutes` starting now, as start-up leaves it, with the
+  // minutes already shown (so the first time check draws nothing).
+  void StartSession(int minutes) {
+    std::int32_t now = static_cast<std::int32_t>(krv::RoundHalfEven(krv::DayClock()));
+    session.SessionStart = now;
+    session.SessionEnd = now + minutes * 60;
+    session.SecondsLeft = minutes * 60;
+    session.MinutesLeft = minutes;
+    session.LastShownMinutes = minutes;
+    session.SessionPhase = 2;
+  }
+
+  // While the door waits next, the caller sends `bytes`.
+  void CallerTypesLater(const std::string& bytes) {
+    script.events.push_back([this, bytes] { caller().Feed(bytes); });
+  }
+  void WhileWaiting(std::function<void()> event) { script.events.push_back(std::move(event)); }
+
+  ScriptedClock script{krv::CivilTime{2026, 12, 12, 12, 0, 0, 0.0}};
+};
