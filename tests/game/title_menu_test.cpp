@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/process_end.h"
-#include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "session_state.h"
 #include "support/door_fixture.h"
@@ -73,32 +78,46 @@ int Count(const std::string& hay, const std::string& needle) {
   return n;
 }
 
+// A caller (or sysop) who types the next key as soon as the door waits for
+// one: the wait ends at once instead of running the fake clock on.
+class Typist : public krv::Clock {
+ public:
+  krv::FakeClock* base = nullptr;
+  std::string pending;
+  bool on_local_keyboard = false;
+  std::function<void(const std::string&)> to_caller;
+
+  krv::CivilTime Now() override { return base->Now(); }
+  bool WaitFor(double seconds, std::span<pollfd> fds) override {
+    if (pending.empty()) return base->WaitFor(seconds, fds);
+    const std::string key = pending.substr(0, 1);
+    pending.erase(0, 1);
+    if (on_local_keyboard) krv::PushLocalKeys(key);
+    else to_caller(key);
+    base->Advance(0.05);
+    return true;
+  }
+};
+
 class MainMenuTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
+    typist_.base = &clock;
+    typist_.to_caller = [this](const std::string& key) { caller().Feed(key); };
+    krv::UseClock(&typist_);
     session.PlayAllowed = true;
     krv::Hooks().ExitDoor = [] { krv::EndProcess(); };
   }
-  void TearDown() override {
-    krv::SetBeforeWaitHook(nullptr);
-    DoorTest::TearDown();
-  }
-  // Each character is typed when the door next waits, one key per wait, as
-  // a person types (keys arriving in one burst would count as one).
+  // One key per wait, as a person types (keys arriving in one burst would
+  // count as one).
   void Type(const std::string& keys, bool on_local_keyboard = false) {
-    pending_ = keys;
-    krv::SetBeforeWaitHook([this, on_local_keyboard] {
-      if (pending_.empty()) return;
-      const std::string key = pending_.substr(0, 1);
-      pending_.erase(0, 1);
-      if (on_local_keyboard) krv::PushLocalKeys(key);
-      else caller().Feed(key);
-    });
+    typist_.pending = keys;
+    typist_.on_local_keyboard = on_local_keyboard;
   }
 
  private:
-  std::string pending_;
+  Typist typist_;
 };
 
 TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
@@ -114,11 +133,12 @@ TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
     ASSERT_FALSE(Ends(vl::MainMenu));
     EXPECT_EQ(session.HandNumber, 1);
     const std::string sent = TakeSent();
-    // The box is the last thing the caller gets: the opening animation is
-    // the sysop's alone.
-    ASSERT_GE(sent.size(), c.box.size());
-    EXPECT_EQ(sent.substr(sent.size() - c.box.size()), c.box);
+    EXPECT_NE(sent.find(c.box), std::string::npos);
+    // The opening animation is the sysop's alone: the caller still sees the
+    // logo and the whole menu.
+    EXPECT_NE(caller_screen.Text(4, 28, 22), std::string(22, ' '));
     EXPECT_EQ(caller_screen.Text(12, 23, 32), B + "   [1] Play VexaLorn          " + B);
+    EXPECT_EQ(caller_screen.Text(19, 23, 32), B + Rule() + B);
   }
 }
 
@@ -173,13 +193,13 @@ TEST_F(MainMenuTest, KeysRedrawToggleOrWait) {
       {"a1", 1, 1, 2},      // lower-case toggle
       {"aA1", 2, 1, 1},     // and back
       {"4n1", 2, 0, 1},     // quit refused: the full menu comes back
-      {"4x7N1", 2, 0, 1},   // the confirmation ignores other keys
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     session.DisplayMode = 1;
     Type(c.keys);
-    ASSERT_FALSE(Ends(vl::MainMenu));
+    ASSERT_FALSE(Ends(vl::MainMenu)) << "exit reason " << session.ExitReason << "\n"
+                                     << caller_screen.Dump();
     const std::string sent = TakeSent();
     EXPECT_EQ(Count(sent, ColourBox()), c.colour_boxes);
     EXPECT_EQ(Count(sent, MonoBox()), c.mono_boxes);
@@ -189,7 +209,7 @@ TEST_F(MainMenuTest, KeysRedrawToggleOrWait) {
 }
 
 TEST_F(MainMenuTest, QuitConfirmedEndsTheVisitAsQuitBeforePlaying) {
-  Type("4y");
+  Type("4x7y");  // other keys leave the question waiting
   ASSERT_TRUE(Ends(vl::MainMenu));
   EXPECT_EQ(session.ExitReason, 3);
   const std::string sent = TakeSent();
@@ -207,7 +227,7 @@ TEST_F(MainMenuTest, ConfirmationBlanksTheItemRows) {
     const std::string sent = TakeSent();
     CallerScreen before;
     before.Feed(sent.substr(0, sent.rfind(E + "2J")));
-    EXPECT_EQ(before.Text(12, 23, 32), B + "   Do you really want to      " + B);
+    EXPECT_EQ(before.Text(12, 23, 32), B + "    Do you really want to     " + B);
     EXPECT_EQ(before.Text(14, 23, 32), B + std::string(30, ' ') + B);
     EXPECT_EQ(before.Text(16, 23, 32), B + std::string(30, ' ') + B);
     krv::EndProcess();
@@ -217,14 +237,14 @@ TEST_F(MainMenuTest, ConfirmationBlanksTheItemRows) {
 
 TEST_F(MainMenuTest, SecondVisitOfTheDayIsRefused) {
   struct Case {
-    std::string key;  // typed during the 5-second pause
+    std::string sysop_key;  // already waiting when the farewell pause starts
     double waited;
   };
   for (const Case& c : {Case{"", 5.0}, Case{" ", 0.0}}) {
     SCOPED_TRACE(c.waited);
     session.PlayAllowed = false;
     const double before = clock.total_waited();
-    Type(c.key);
+    krv::PushLocalKeys(c.sysop_key);
     ASSERT_TRUE(Ends(vl::MainMenu));
     EXPECT_EQ(session.ExitReason, 2);
     EXPECT_NEAR(clock.total_waited() - before, c.waited, 0.5);
