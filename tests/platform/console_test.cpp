@@ -275,6 +275,7 @@ TEST_F(ConsoleTest, TerminalConsoleDrawsTheScreenAndReadsKeysOnAPty) {
   setenv("LC_ALL", "C.UTF-8", 1);
 
   bool attached = false, attached_after = true, drawn = false, stopped = false;
+  bool idle_quiet = false, redrawn = false;
   std::string key, message_line;
   {
     PtyReader reader(master);
@@ -288,6 +289,15 @@ TEST_F(ConsoleTest, TerminalConsoleDrawsTheScreenAndReadsKeysOnAPty) {
     krv::Screen().Print("Vexa\xc9\xcd");
     krv::WaitForInput(0.01);  // the door going idle draws the screen
     drawn = reader.WaitFor("Vexa\u2554\u2550");
+    // Nothing changed: nothing is sent. A change is sent at the next refresh.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::size_t before = reader.Text().size();
+    krv::RefreshConsole();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    idle_quiet = reader.Text().size() == before;
+    krv::Screen().Print("Lorn");
+    krv::RefreshConsole();
+    redrawn = reader.WaitFor("Lorn");
 
     ASSERT_EQ(write(master, "\x1bOP", 3), 3);
     for (int i = 0; i < 100 && key.empty(); ++i) {
@@ -309,6 +319,8 @@ TEST_F(ConsoleTest, TerminalConsoleDrawsTheScreenAndReadsKeysOnAPty) {
 
   EXPECT_TRUE(attached);
   EXPECT_TRUE(drawn) << testing::PrintToString(message_line);
+  EXPECT_TRUE(idle_quiet);
+  EXPECT_TRUE(redrawn);
   EXPECT_EQ(key, FunctionKey(1));
   EXPECT_FALSE(attached_after);
   EXPECT_TRUE(stopped);
