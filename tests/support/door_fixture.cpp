@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "krv_lib/platform/console.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/process_end.h"
@@ -16,6 +17,7 @@
 
 void DoorTest::SetUp() {
   ResetSession();
+  krv::ResetConsole();
   krv::Screen().Reset();
   krv::Screen().SetWindow(1, 23);
   krv::UseClock(&clock);
