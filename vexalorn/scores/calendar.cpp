@@ -59,8 +59,25 @@ void DrawTitle() {
   }
 }
 
+// Written on from the end of the sixth week's cells. With two cells there is
+// room for 28 columns of legend, so "Unplayable" gives way to "Later" (a "U"
+// only ever marks a day after today).
+void DrawLegend(int sixth_week_cells) {
+  const bool full = sixth_week_cells == 1;
+  PutHere(12, 0, " X");
+  PutHere(15, 0, "=");
+  PutHere(11, 0, "Played ");
+  PutHere(12, 0, "O");
+  PutHere(15, 0, "=");
+  PutHere(11, 0, "Playable ");
+  PutHere(12, 0, "U");
+  PutHere(15, 0, "=");
+  PutHere(11, 0, full ? "Unplayable " : "Later");
+  PutHere(9, -1, std::string(" ") + kDoubleV);
+}
+
 // `sixth_week_cells` is 1, or 2 when the 31st needs a cell of its own beside
-// the 30th's.
+// the 30th's. The legend follows the sixth week on its row.
 void DrawGrid(int left, int sixth_week_cells) {
   const int x = left - 1;
   const std::string cell_h = Repeat(kSingleH, 5);
@@ -83,6 +100,7 @@ void DrawGrid(int left, int sixth_week_cells) {
   line = std::string(1, kDoubleV);
   for (int i = 0; i < sixth_week_cells; ++i) line += Repeat(' ', 5) + kSingleV;
   Put(16, x, kGridFg, 0, line);
+  DrawLegend(sixth_week_cells);
   const int used = 1 + 6 * sixth_week_cells;  // columns taken by the sixth week so far
 
   line = std::string(1, kLeftTee);
@@ -90,23 +108,6 @@ void DrawGrid(int left, int sixth_week_cells) {
   Put(17, x, kGridFg, 0, line + Repeat(' ', 42 - used) + kDoubleV);
 
   Put(18, x, kGridFg, 0, std::string(1, kBottomLeft) + Repeat(kDoubleH, 41) + kBottomRight);
-}
-
-// Written on from the end of the sixth week's cells. With two cells there is
-// room for 28 columns of legend, so "Unplayable" gives way to "Later" (a "U"
-// only ever marks a day after today).
-void DrawLegend(int sixth_week_cells) {
-  const bool full = sixth_week_cells == 1;
-  PutHere(12, 0, " X");
-  PutHere(15, 0, "=");
-  PutHere(11, 0, "Played ");
-  PutHere(12, 0, "O");
-  PutHere(15, 0, "=");
-  PutHere(11, 0, "Playable ");
-  PutHere(12, 0, "U");
-  PutHere(15, 0, "=");
-  PutHere(11, 0, full ? "Unplayable " : "Later");
-  PutHere(9, -1, std::string(" ") + kDoubleV);
 }
 
 void DrawAllowance(int col) {
@@ -153,7 +154,6 @@ void ShowMonthCalendar(bool offer_ahead, int left_column) {
   DrawTitle();
   Put(4, left_column + 1, 14, 0, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
   DrawGrid(left_column, sixth_week_cells);
-  DrawLegend(sixth_week_cells);
   DrawAllowance(sixth_week_cells == 1 ? left_column + 9 : left_column + 12);
   DrawDays(left_column, first, offer_ahead);
 }
