@@ -6,6 +6,7 @@
 #include "krv_lib/platform/files.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
+#include "vexalorn/scores/record_fields.h"
 #include "vexalorn/scores/exit_door.h"
 #include "vexalorn/scores/score_card.h"
 
@@ -56,7 +57,7 @@ void ChampionLine(BulletinWriter& out, std::string_view label, const std::string
 
 void RankLine(BulletinWriter& out, std::size_t rank, const PlayerRecord& player) {
   out.Piece(kWhite, "  " + krv::RightAlign(std::to_string(rank), 2) + ". ");
-  out.Piece(kCyan, player.PlayerName.substr(0, 21));
+  out.Piece(kCyan, record_fields::Padded(player.PlayerName, 21));
   out.Piece(kWhite, krv::RightAlign(krv::FormatThousands(std::to_string(player.ScoreTotal)), 13));
   out.Piece(kDarkRed, "    " + player.LastPlayed);
   out.Piece(kYellow, krv::RightAlign(std::to_string(player.DaysPlayed), 6));

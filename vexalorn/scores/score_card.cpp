@@ -7,6 +7,7 @@
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
+#include "vexalorn/scores/record_fields.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/scores/exit_door.h"
 #include "vexalorn/scores/maintenance.h"
@@ -62,7 +63,7 @@ void DrawHeading() {
 
 void DrawRankLine(int row, int rank, const PlayerRecord& player) {
   Put(row, 2, 15, -1, (rank <= 9 ? " " : "") + std::to_string(rank) + ". ");
-  PutHere(11, -1, player.PlayerName.substr(0, 21));
+  PutHere(11, -1, record_fields::Padded(player.PlayerName, 21));
   PutHere(15, -1, krv::RightAlign(krv::FormatThousands(std::to_string(player.ScoreTotal)), 14));
   PutHere(12, -1, "    " + player.LastPlayed);
   PutHere(14, -1, krv::RightAlign(std::to_string(player.DaysPlayed), 6));
