@@ -1,0 +1,275 @@
+// The daily maintenance: champion file, all-time check, month roll-over and
+// the multi-node lock file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "event_clock.h"
+#include "krv_lib/platform/error_hook.h"
+#include "score_files.h"
+#include "session_state.h"
+#include "support/door_fixture.h"
+#include "vexalorn/scores/maintenance.h"
+#include "vexalorn/scores/maintenance_lock.h"
+
+using score_files::Field;
+using score_files::Player;
+using score_files::ReadChampion;
+using score_files::Slurp;
+using score_files::WriteChampion;
+using score_files::WritePlayers;
+
+namespace {
+
+bool Exists(const char* path) { return access(path, F_OK) == 0; }
+
+// Another node's hold on the lock file, as its maker keeps it.
+int HoldLockFile() {
+  int fd = open("VEXALORN.TMP", O_RDWR | O_CREAT, 0666);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  return fd;
+}
+
+void ExpectSameChampion(const vl::ChampionRecord& got, const vl::ChampionRecord& want) {
+  EXPECT_EQ(vl::EncodeChampionRecord(got), vl::EncodeChampionRecord(want));
+}
+
+class MaintenanceTest : public DoorTest {};
+
+TEST_F(MaintenanceTest, FirstStartEverMakesTheChampionFileAndEmptiesTheMonth) {
+  WritePlayers({Player("ANN LEE", 5000)});
+  vl::DailyMaintenance();
+  EXPECT_EQ(session.Today, 12);
+  EXPECT_EQ(session.PlayDay, 12);
+  EXPECT_FALSE(Exists("VEXALORN.DAT"));
+  vl::ChampionRecord want = score_files::Champion("No Champ", 0, "12-01-2026", "Nobody", 0, 12);
+  ExpectSameChampion(ReadChampion(), want);
+  ExpectSameChampion(vl::Champion(), want);
+  EXPECT_EQ(Slurp("VEXALORN.CHP").size(), 82u);
+}
+
+TEST_F(MaintenanceTest, SecondStartOnTheSameDayChangesNothing) {
+  WriteChampion(score_files::Champion("No Champ", 0, "12-01-2026", "Nobody", 0, 12));
+  WritePlayers({Player("ANN LEE", 5000)});
+  const std::string champion = Slurp("VEXALORN.CHP");
+  const std::string players = Slurp("VEXALORN.DAT");
+  vl::DailyMaintenance();
+  EXPECT_EQ(Slurp("VEXALORN.CHP"), champion);
+  EXPECT_EQ(Slurp("VEXALORN.DAT"), players);
+}
+
+struct DayCase {
+  const char* name;
+  krv::CivilTime now;
+  std::vector<vl::PlayerRecord> players;
+  vl::ChampionRecord after;
+  bool player_file_kept;
+};
+
+const vl::ChampionRecord kBefore = [] {
+  vl::ChampionRecord c = score_files::Champion("PAT", 900, "12-01-2026", "OLD HOLDER", 1000, 12);
+  c.LastChampHandsWon = 2;
+  return c;
+}();
+
+vl::ChampionRecord After(const std::string& last, std::int32_t last_score, std::int16_t last_hands,
+                         const std::string& rollover, const std::string& all_time, std::int32_t all_score,
+                         std::int16_t day) {
+  vl::ChampionRecord c = score_files::Champion(last, last_score, rollover, all_time, all_score, day);
+  c.LastChampHandsWon = last_hands;
+  return c;
+}
+
+class MaintenanceDays : public MaintenanceTest, public ::testing::WithParamInterface<DayCase> {};
+
+TEST_P(MaintenanceDays, UpdatesTheChampions) {
+  const DayCase& c = GetParam();
+  clock.Set(c.now);
+  WriteChampion(kBefore);
+  if (!c.players.empty()) WritePlayers(c.players);
+  vl::DailyMaintenance();
+  ExpectSameChampion(ReadChampion(), c.after);
+  ExpectSameChampion(vl::Champion(), c.after);
+  EXPECT_EQ(Exists("VEXALORN.DAT"), c.player_file_kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MaintenanceDays,
+    ::testing::Values(
+        // The best total that beats the record takes it; of equal totals the
+        // earlier record.
+        DayCase{"NextDayBestTotalTakesAllTime",
+                {2026, 12, 13, 8, 0, 0, 0.0},
+                {Player("A", 900), Player("B", 1500), Player("C", 1500), Player("D", 1200)},
+                After("PAT", 900, 2, "12-01-2026", "B", 1500, 13),
+                true},
+        DayCase{"EqualToAllTimeDoesNotTakeIt",
+                {2026, 12, 13, 8, 0, 0, 0.0},
+                {Player("A", 1000)},
+                After("PAT", 900, 2, "12-01-2026", "OLD HOLDER", 1000, 13),
+                true},
+        // The daily check runs first, so the month's final best also counts
+        // for the all-time title; of equal totals the earlier record is
+        // last month's champion.
+        DayCase{"NewMonthNamesLastMonthsChampion",
+                {2027, 1, 2, 8, 0, 0, 0.0},
+                {Player("A", 800, 3, 1), Player("B", 2000, 9, 4), Player("C", 2000, 9, 6)},
+                After("B", 2000, 4, "01-02-2027", "B", 2000, 2),
+                false},
+        DayCase{"NewMonthWithoutPlayers",
+                {2027, 1, 2, 8, 0, 0, 0.0},
+                {},
+                After("No Champ", 0, 0, "01-02-2027", "OLD HOLDER", 1000, 2),
+                false},
+        // Only month numbers are compared.
+        DayCase{"SameMonthNumberAYearLater",
+                {2027, 12, 5, 8, 0, 0, 0.0},
+                {Player("A", 10)},
+                After("PAT", 900, 2, "12-01-2026", "OLD HOLDER", 1000, 5),
+                true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MaintenanceTest, SingleNodeDeletesALeftoverLockFile) {
+  clock.Set({2026, 12, 13, 8, 0, 0, 0.0});
+  WriteChampion(kBefore);
+  score_files::Spill("VEXALORN.TMP", "Temp File For Multi-Node Maintenance.\r\n");
+  vl::DailyMaintenance();
+  EXPECT_EQ(ReadChampion().MaintenanceDay, 13);
+  EXPECT_FALSE(Exists("VEXALORN.TMP"));
+  EXPECT_EQ(clock.total_waited(), 0.0);
+}
+
+class MultiNodeMaintenance : public MaintenanceTest {
+ protected:
+  void SetUp() override {
+    MaintenanceTest::SetUp();
+    session.MultiNode = true;
+    clock.Set({2026, 12, 13, 8, 0, 0, 0.0});
+    WriteChampion(kBefore);
+    WritePlayers({Player("A", 4000)});
+  }
+};
+
+TEST_F(MultiNodeMaintenance, RunsUnderItsOwnLockFileAndRemovesIt) {
+  vl::DailyMaintenance();
+  EXPECT_EQ(ReadChampion().AllTimeScore, 4000);
+  EXPECT_FALSE(Exists("VEXALORN.TMP"));
+  EXPECT_EQ(clock.total_waited(), 0.0);
+}
+
+TEST_F(MultiNodeMaintenance, TheLockFileHoldsItsLineAndItsLock) {
+  ASSERT_EQ(vl::TakeMaintenanceLock(), vl::LockState::kOurs);
+  EXPECT_EQ(Slurp("VEXALORN.TMP"), "Temp File For Multi-Node Maintenance.\r\n");
+  EXPECT_EQ(vl::CheckMaintenanceLock(), vl::LockState::kBusy);  // another open's view
+  vl::ReleaseMaintenanceLock();
+  EXPECT_FALSE(Exists("VEXALORN.TMP"));
+  EXPECT_EQ(vl::CheckMaintenanceLock(), vl::LockState::kAbsent);
+}
+
+TEST_F(MultiNodeMaintenance, GivesUpAfterFifteenSecondsBehindALiveNode) {
+  int other = HoldLockFile();
+  const std::string champion = Slurp("VEXALORN.CHP");
+  EXPECT_TRUE(Ends([] { vl::DailyMaintenance(); }));
+  EXPECT_EQ(session.ExitReason, 99);
+  EXPECT_EQ(clock.total_waited(), 15.0);
+  EXPECT_EQ(Slurp("VEXALORN.CHP"), champion);
+  EXPECT_TRUE(Exists("VEXALORN.TMP"));  // still the other node's
+  close(other);
+}
+
+TEST_F(MultiNodeMaintenance, TakesOverALockFileWhoseMakerStopped) {
+  score_files::Spill("VEXALORN.TMP", "Temp File For Multi-Node Maintenance.\r\n");
+  vl::DailyMaintenance();
+  EXPECT_EQ(ReadChampion().AllTimeScore, 4000);
+  EXPECT_EQ(ReadChampion().MaintenanceDay, 13);
+  EXPECT_FALSE(Exists("VEXALORN.TMP"));
+  EXPECT_EQ(clock.total_waited(), 0.0);
+}
+
+TEST_F(MultiNodeMaintenance, WaitsForTheOtherNodeAndShowsWhatItWrote) {
+  EventClock scripted({2026, 12, 13, 8, 0, 0, 0.0});
+  scripted.events_take_time = true;
+  krv::UseClock(&scripted);
+  int other = HoldLockFile();
+  const vl::ChampionRecord theirs = After("PAT", 900, 2, "12-01-2026", "A", 4000, 13);
+  scripted.events = {nullptr, nullptr, [&] {
+                       WriteChampion(theirs);
+                       unlink("VEXALORN.TMP");
+                       close(other);
+                     }};
+  WritePlayers({Player("A", 4000), Player("LATE", 9000)});  // not theirs to see
+  EXPECT_FALSE(Ends([] { vl::DailyMaintenance(); }));
+  EXPECT_EQ(scripted.total_waited(), 3.0);
+  ExpectSameChampion(ReadChampion(), theirs);  // not run again here
+  ExpectSameChampion(vl::Champion(), theirs);
+}
+
+// The other node rolled the month over and stopped before removing its lock
+// file. This node, which read the champion file before that, takes the lock
+// over; it must see the month already rolled over instead of rolling it over
+// again from the emptied player file.
+TEST_F(MultiNodeMaintenance, TakingOverAfterAFinishedRollOverDoesNotRepeatIt) {
+  EventClock scripted({2027, 1, 2, 8, 0, 0, 0.0});
+  scripted.events_take_time = true;
+  krv::UseClock(&scripted);
+  WriteChampion(After("PAT", 900, 2, "12-01-2026", "OLD HOLDER", 1000, 31));
+  WritePlayers({Player("A", 4000, 5, 3)});
+  const vl::ChampionRecord theirs = After("A", 4000, 3, "01-02-2027", "A", 4000, 2);
+  int other = HoldLockFile();
+  scripted.events = {[&] {
+    WriteChampion(theirs);
+    unlink("VEXALORN.DAT");
+    close(other);  // stopped: the lock file stays behind
+  }};
+  vl::DailyMaintenance();
+  ExpectSameChampion(ReadChampion(), theirs);
+  ExpectSameChampion(vl::Champion(), theirs);
+  EXPECT_FALSE(Exists("VEXALORN.TMP"));
+}
+
+// Nodes starting at the same moment: exactly one makes the lock file.
+TEST_F(MaintenanceTest, OfNodesStartingTogetherOneTakesTheLock) {
+  constexpr int kNodes = 8;
+  int start[2], results[2], done[2];
+  ASSERT_EQ(pipe(start), 0);
+  ASSERT_EQ(pipe(results), 0);
+  ASSERT_EQ(pipe(done), 0);
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(start[1]);
+      close(results[0]);
+      close(done[1]);
+      char c;
+      if (read(start[0], &c, 1) != 1) _exit(2);
+      vl::LockState state = vl::TakeMaintenanceLock();
+      c = state == vl::LockState::kOurs ? 'O' : state == vl::LockState::kBusy ? 'B' : 'A';
+      if (write(results[1], &c, 1) != 1) _exit(2);
+      if (read(done[0], &c, 1) < 0) _exit(2);  // keep the lock until all have tried
+      _exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  close(start[0]);
+  close(results[1]);
+  close(done[0]);
+  std::string go(kNodes, 'g');
+  ASSERT_EQ(write(start[1], go.data(), go.size()), kNodes);
+  std::string outcome;
+  char c;
+  while (outcome.size() < kNodes && read(results[0], &c, 1) == 1) outcome += c;
+  close(done[1]);
+  for (pid_t pid : nodes) waitpid(pid, nullptr, 0);
+  std::sort(outcome.begin(), outcome.end());
+  EXPECT_EQ(outcome, std::string(kNodes - 1, 'B') + "O");
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// Finding, adding and saving the caller's record, and the once-a-day rule.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "krv_lib/platform/error_hook.h"
+#include "score_files.h"
+#include "session_state.h"
+#include "support/door_fixture.h"
+#include "vexalorn/scores/player_file.h"
+
+using score_files::Field;
+using score_files::Player;
+using score_files::ReadPlayers;
+using score_files::Slurp;
+using score_files::WritePlayers;
+
+namespace {
+
+class PlayerFileTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    session.UserName = "JOHN SMITH";
+    session.HandsPerDay = 3;
+    session.Today = 12;  // the fixture's clock: 12-12-2026
+  }
+  static std::string Marks(const std::string& first) { return first + std::string(31 - first.size(), 'O'); }
+};
+
+TEST_F(PlayerFileTest, FirstCallerCreatesTheFileAndOpensTheDay) {
+  vl::LoadRecord();
+  EXPECT_EQ(session.RecordNumber, 1);
+  EXPECT_TRUE(session.PlayAllowed);
+  EXPECT_EQ(session.DaysPlayed, 1);
+  EXPECT_EQ(session.HandsAllowed, 3);
+  EXPECT_EQ(session.LastPlayed, "12-12-2026");
+  EXPECT_EQ(session.DayMarks, Marks("OOOOOOOOOOOX"));
+  EXPECT_EQ(session.MissedDays, 11);
+
+  auto stored = ReadPlayers();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].PlayerName, Field("JOHN SMITH", 30));
+  EXPECT_EQ(stored[0].DaysPlayed, 0);  // raised in memory only, until the next save
+  EXPECT_EQ(stored[0].HandsLeft, 3);
+  EXPECT_EQ(stored[0].LastPlayed, "12-12-2026");
+  EXPECT_EQ(stored[0].DayMarks, Marks("OOOOOOOOOOOX"));  // the day is spent at once
+}
+
+struct DayCase {
+  const char* name;
+  std::string last_played;
+  std::int16_t hands_left;
+  std::string marks;
+  bool allowed;
+  int hands_allowed;
+  int days_played;
+  bool file_touched;
+};
+
+class DailyRule : public PlayerFileTest, public ::testing::WithParamInterface<DayCase> {};
+
+TEST_P(DailyRule, OpensOrRefusesTheDay) {
+  const DayCase& c = GetParam();
+  vl::PlayerRecord other = Player("ANN LEE", 500);
+  vl::PlayerRecord mine = Player("JOHN SMITH", 900, 4, 1, 0, c.last_played, c.marks);
+  mine.HandsLeft = c.hands_left;
+  WritePlayers({other, mine});
+  const std::string before = Slurp("VEXALORN.DAT");
+
+  vl::LoadRecord();
+  EXPECT_EQ(session.RecordNumber, 2);
+  EXPECT_EQ(session.ScoreTotal, 900);
+  EXPECT_EQ(session.PlayAllowed, c.allowed);
+  EXPECT_EQ(session.HandsAllowed, c.hands_allowed);
+  EXPECT_EQ(session.DaysPlayed, c.days_played);
+
+  std::string after = Slurp("VEXALORN.DAT");
+  if (!c.file_touched) {
+    EXPECT_EQ(after, before);
+  } else {
+    std::string expected = before;
+    expected[83 + 52 + 11] = 'X';  // today's mark of record 2, and nothing else
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(session.LastPlayed, "12-12-2026");
+    EXPECT_EQ(session.DayMarks[11], 'X');
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DailyRule,
+    ::testing::Values(
+        DayCase{"BackTodayWithHandsLeft", "12-12-2026", 2, std::string(11, 'O') + "X" + std::string(19, 'O'),
+                true, 2, 4, false},
+        DayCase{"BackTodayWithNoHandsLeft", "12-12-2026", 0, std::string(11, 'O') + "X" + std::string(19, 'O'),
+                false, 0, 4, false},
+        DayCase{"TodayPlayedAheadEarlier", "12-03-2026", 1, std::string(11, 'O') + "X" + std::string(19, 'O'),
+                false, 1, 4, false},
+        DayCase{"NewDay", "12-10-2026", 0, std::string(31, 'O'), true, 3, 5, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerFileTest, MissedDaysCountUpToToday) {
+  clock.Set({2026, 12, 5, 9, 0, 0, 0.0});
+  session.Today = 5;
+  WritePlayers({Player("JOHN SMITH", 100, 2, 0, 0, "12-03-2026", Marks("XOX"))});
+  vl::LoadRecord();
+  EXPECT_EQ(session.DayMarks.substr(0, 6), "XOXOXO");
+  EXPECT_EQ(session.MissedDays, 2);
+}
+
+struct NameCase {
+  const char* name;
+  std::string stored;
+  std::string caller;
+  int record;  // the record the caller gets
+};
+
+class NameMatch : public PlayerFileTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameMatch, SelectsTheFirstRecordWithTheSameName) {
+  const NameCase& c = GetParam();
+  WritePlayers({Player("SOMEONE ELSE", 1), Player(c.stored, 2), Player(c.stored, 3)});
+  session.UserName = c.caller;
+  vl::LoadRecord();
+  EXPECT_EQ(session.RecordNumber, c.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameMatch,
+    ::testing::Values(NameCase{"SameName", "JOHN SMITH", "JOHN SMITH", 2},
+                      NameCase{"LetterCase", "John Smith", "JOHN SMITH", 2},
+                      NameCase{"TrailingSpaces", "JOHN SMITH", "JOHN SMITH  ", 2},
+                      NameCase{"LeadingSpaceIsAnotherName", " JOHN SMITH", "JOHN SMITH", 4},
+                      NameCase{"LongNameFindsItsCutRecord", std::string(40, 'Q'), std::string(40, 'Q'), 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerFileTest, NewCallerGoesAfterTheLastWholeRecord) {
+  WritePlayers({Player("ANN LEE", 500)});
+  score_files::Spill("VEXALORN.DAT", Slurp("VEXALORN.DAT") + std::string(40, '\xee'));
+  vl::LoadRecord();
+  EXPECT_EQ(session.RecordNumber, 2);
+  std::string bytes = Slurp("VEXALORN.DAT");
+  EXPECT_EQ(bytes.size(), 166u);
+  EXPECT_EQ(vl::DecodePlayerFile(bytes)[1].PlayerName, Field("JOHN SMITH", 30));
+}
+
+struct SaveCase {
+  const char* name;
+  int hands_allowed;
+  int hand_number;
+  int extra_days;
+  int hands_left;
+};
+
+class SaveRecordCases : public PlayerFileTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveRecordCases, WritesTheTotalsIntoTheCallersRecord) {
+  const SaveCase& c = GetParam();
+  WritePlayers({Player("ANN LEE", 500), Player("JOHN SMITH", 0)});
+  const std::string first = Slurp("VEXALORN.DAT").substr(0, 83);
+  session.RecordNumber = 2;
+  session.ScoreTotal = 12350;
+  session.DaysPlayed = 6;
+  session.HandsWon = 2;
+  session.FreeHandsWon = 3;
+  session.LastPlayed = "12-12-2026";
+  session.DayMarks = Marks("XXOXX");
+  session.HandsAllowed = c.hands_allowed;
+  session.HandNumber = c.hand_number;
+  session.ExtraDaysPlayed = c.extra_days;
+  vl::SaveRecord();
+
+  std::string bytes = Slurp("VEXALORN.DAT");
+  ASSERT_EQ(bytes.size(), 166u);
+  EXPECT_EQ(bytes.substr(0, 83), first);
+  vl::PlayerRecord saved = vl::DecodePlayerRecord(bytes.substr(83));
+  EXPECT_EQ(saved.PlayerName, Field("JOHN SMITH", 30));
+  EXPECT_EQ(saved.ScoreTotal, 12350);
+  EXPECT_EQ(saved.DaysPlayed, 6);
+  EXPECT_EQ(saved.HandsWon, 2);
+  EXPECT_EQ(saved.FreeHandsWon, 3);
+  EXPECT_EQ(saved.LastPlayed, "12-12-2026");
+  EXPECT_EQ(saved.DayMarks, Marks("XXOXX"));
+  EXPECT_EQ(saved.HandsLeft, c.hands_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveRecordCases,
+                         ::testing::Values(SaveCase{"HandsStillOpen", 3, 1, 0, 2},
+                                           SaveCase{"AfterAnExtraDay", 3, 1, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerFileTest, SaveBeforeAnyRecordWasLoadedDoesNothing) {
+  session.RecordNumber = 0;
+  vl::SaveRecord();
+  EXPECT_FALSE(std::ifstream("VEXALORN.DAT").good());
+}
+
+// Several nodes adding new callers at the same moment each get a record of
+// their own: nothing is overwritten and no number is taken twice.
+TEST_F(PlayerFileTest, NodesAppendingTogetherKeepDistinctRecords) {
+  constexpr int kNodes = 6;
+  constexpr int kCallersEach = 100;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(start[1]);
+      char go;
+      if (read(start[0], &go, 1) != 1) _exit(2);
+      // Another node's lock: try again shortly, as the door's handler does.
+      krv::InstallErrorHook([](int code) {
+        if (code != krv::error_code::kPermissionDenied) _exit(3);
+        usleep(2000);
+      });
+      for (int i = 0; i < kCallersEach; ++i) {
+        ResetSession();
+        session.MultiNode = true;
+        session.HandsPerDay = 1;
+        session.Today = 12;
+        session.UserName = "NODE " + std::to_string(node) + " CALLER " + std::to_string(i);
+        vl::LoadRecord();
+      }
+      _exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  close(start[0]);
+  std::string go(kNodes, 'g');
+  ASSERT_EQ(write(start[1], go.data(), go.size()), kNodes);
+  close(start[1]);
+  for (pid_t pid : nodes) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "node exit status " << status;
+  }
+
+  auto stored = ReadPlayers();
+  EXPECT_EQ(stored.size(), static_cast<std::size_t>(kNodes * kCallersEach));
+  std::set<std::string> names;
+  for (const auto& p : stored) names.insert(p.PlayerName);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kNodes * kCallersEach));
+}
+
+}  // namespace
