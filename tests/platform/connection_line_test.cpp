@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -131,6 +133,36 @@ TEST_F(LineTest, StdioTerminalIsRawWhileOpenAndPutBackOnClose) {
   EXPECT_TRUE(SameTermios(TermiosOf(pty.slave), before));
   EXPECT_EQ(fcntl(pty.slave, F_GETFL), flags_before);
   EXPECT_FALSE(line.CarrierLost()) << "a closed line reports no carrier loss";
+}
+
+TEST_F(LineTest, StdioTerminalIsPutBackWhenTheProcessEndsWithoutClose) {
+  struct Case {
+    const char* name;
+    void (*end)();
+    int signal;
+  };
+  const std::vector<Case> cases = {
+      {"exit", [] { exit(0); }, 0},
+      {"abort", [] { abort(); }, SIGABRT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    const termios before = TermiosOf(pty.slave);
+    const int flags_before = fcntl(pty.slave, F_GETFL);
+    pid_t pid = fork();
+    if (pid == 0) {
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      new StdioConnection(pty.slave, pty.slave);  // never closed
+      c.end();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal);
+    EXPECT_TRUE(SameTermios(TermiosOf(pty.slave), before));
+    EXPECT_EQ(fcntl(pty.slave, F_GETFL), flags_before);
+  }
 }
 
 TEST_F(LineTest, StdioTerminalPassesBytesThroughUntouched) {
