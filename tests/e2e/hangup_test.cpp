@@ -1,0 +1,48 @@
+// A caller who hangs up while the door waits at the menu: every way a BBS
+// reports it ends the door quickly, with exit code 0 and a logged reason.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
+
+#include <string>
+
+#include "support/door_process.h"
+#include "visit.h"
+
+namespace {
+
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+TEST(HangUp, AtTheMenuEndsTheDoorWithinTwoSeconds) {
+  struct Case {
+    const char* name;
+    bool use_pty;
+    int signal;  // 0: the line closes instead
+  };
+  const Case cases[] = {
+      {"end of input on pipes", false, 0},
+      {"pty closed", true, 0},
+      {"SIGHUP", false, SIGHUP},
+      {"SIGTERM", false, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorDir dir(StdioConfig());
+    e2e::PrepareDoorDir(dir, true);
+    DoorProcess door(e2e::CallerOptions(dir, c.use_pty));
+    ASSERT_TRUE(e2e::ReachMenu(door, true)) << e2e::Explain(door);
+
+    const double start = Now();
+    if (c.signal != 0) kill(door.pid(), c.signal);
+    else door.HangUp();
+    EXPECT_EQ(door.WaitExit(2.0), 0) << e2e::Explain(door);
+    EXPECT_LT(Now() - start, 2.0);
+    EXPECT_EQ(e2e::LastLogLine(dir), "OUT: 12:00 Carrier Dropped");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// A visit that plays: a card goes from the tree to the pile and scores, the
+// end-of-hand menu's Continue returns to the same hand, a second hand is
+// dealt, and the record on disk holds what was played.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "support/door_process.h"
+#include "vexalorn/scores/player_file.h"
+#include "visit.h"
+
+namespace {
+
+using e2e::Explain;
+
+// Rank of the card whose top line starts at (row, col): 1 ace .. 13 king.
+int RankAt(const CallerScreen& screen, int row, int col) {
+  const std::string top = screen.Text(row, col, 2);
+  switch (top[0]) {
+    case 'A': return 1;
+    case 'J': return 11;
+    case 'Q': return 12;
+    case 'K': return 13;
+    case '1': return 10;
+    default: return std::isdigit(static_cast<unsigned char>(top[0])) ? top[0] - '0' : 0;
+  }
+}
+
+bool Fits(int card, int pile) {
+  if (pile == 1) return card == 2 || card == 13;
+  if (pile == 13) return card == 1 || card == 12;
+  return card == pile + 1 || card == pile - 1;
+}
+
+constexpr int kPileRow = 18, kPileCol = 20;
+constexpr int kBottomRow = 19;
+int BottomCardCol(int k) { return 35 + 6 * k; }  // k = 0..6, left to right
+
+std::string TreeArea(const CallerScreen& screen) {
+  std::string tree;
+  for (int row = 1; row <= 21; ++row) tree += screen.Text(row, 33, 48) + "\n";
+  return tree;
+}
+
+// Turns stock cards until a bottom-row card fits the pile; its index, or -1.
+int FindPlayableBottomCard(DoorProcess& door) {
+  for (int turns = 0; turns <= 23; ++turns) {
+    const int pile = RankAt(door.screen(), kPileRow, kPileCol);
+    for (int k = 0; k < 7; ++k)
+      if (Fits(RankAt(door.screen(), kBottomRow, BottomCardCol(k)), pile)) return k;
+    const std::string left = door.screen().Text(21, 9, 2);
+    if (!e2e::Press(door, "\r", [&](const CallerScreen& s) { return s.Text(21, 9, 2) != left; }))
+      return -1;
+  }
+  return -1;
+}
+
+TEST(PlayVisit, PlaysACardContinuesTheHandAndKeepsTheRecord) {
+  DoorDir dir(StdioConfig({{11, "3"}}));
+  e2e::PrepareDoorDir(dir, true);
+  DoorProcess door(e2e::CallerOptions(dir));
+  ASSERT_TRUE(e2e::ReachMenu(door, true)) << Explain(door);
+
+  ASSERT_TRUE(e2e::PressFor(door, "1", "] - Play Card")) << Explain(door);
+  EXPECT_EQ(door.screen().Text(21, 9, 2), "23");
+
+  const int k = FindPlayableBottomCard(door);
+  ASSERT_GE(k, 0) << "no bottom-row card fitted any stock card\n" << Explain(door);
+  for (int step = 1; step <= k; ++step) {
+    ASSERT_TRUE(e2e::Press(door, "6", [&](const CallerScreen& s) {
+      return s.Text(kBottomRow, BottomCardCol(step) - 1, 1) == ">";
+    })) << Explain(door);
+  }
+  ASSERT_TRUE(e2e::Press(door, " ", [](const CallerScreen& s) {
+    return s.Text(11, 14, 16) == std::string(13, ' ') + "100";
+  })) << Explain(door);
+  EXPECT_EQ(door.screen().Text(kBottomRow, BottomCardCol(k), 5), "     ") << "card still in the tree";
+  door.Drain(0.2);
+  const std::string tree = TreeArea(door.screen());
+  const std::string pile = door.screen().Text(kPileRow, kPileCol, 5);
+
+  ASSERT_TRUE(e2e::PressFor(door, "D", "2 Hands Remaining")) << Explain(door);
+  EXPECT_TRUE(door.WaitForText("[P]lay Another Hand"));
+  EXPECT_TRUE(door.WaitForText("[Q]uit Game  [C]ontinue"));
+  ASSERT_TRUE(e2e::PressFor(door, "C", "] - Play Card")) << Explain(door);
+  door.Drain(0.2);
+  EXPECT_EQ(TreeArea(door.screen()), tree) << "not the same hand";
+  EXPECT_EQ(door.screen().Text(kPileRow, kPileCol, 5), pile);
+
+  ASSERT_TRUE(e2e::PressFor(door, "D", "2 Hands Remaining")) << Explain(door);
+  ASSERT_TRUE(e2e::Press(door, "P", [](const CallerScreen& s) {
+    return s.Text(6, 19, 1) == "2" && s.Dump().find("] - Play Card") != std::string::npos;
+  })) << Explain(door);
+  EXPECT_EQ(door.screen().Text(21, 9, 2), "23") << "a fresh stock";
+  ASSERT_TRUE(e2e::PressFor(door, "D", "1 Hands Remaining")) << Explain(door);
+  ASSERT_TRUE(e2e::PressFor(door, "Q", "G A M E  O V E R")) << Explain(door);
+  e2e::SendWhenQuiet(door, "N");
+  ASSERT_EQ(door.WaitExit(5), 0) << Explain(door);
+  EXPECT_EQ(e2e::LastLogLine(dir), "OUT: 12:00 Normal Exit");
+
+  const std::string records = dir.Read("VEXALORN.DAT");
+  ASSERT_EQ(records.size(), static_cast<size_t>(vl::kPlayerRecordSize));
+  const vl::PlayerRecord record = vl::DecodePlayerRecord(records);
+  EXPECT_EQ(record.ScoreTotal, 100);
+  EXPECT_EQ(record.HandsLeft, 1);
+  EXPECT_EQ(record.DaysPlayed, 1);
+  EXPECT_EQ(record.LastPlayed, "12-12-2026");
+  EXPECT_EQ(record.DayMarks[11], 'X');
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "visit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+std::string FakeTimeLibrary() {
+  for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                           "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                           "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (std::filesystem::exists(path)) return path;
+  }
+  return "";
+}
+
+std::string ReadRepoFile(const std::string& relative) {
+  std::ifstream in(std::string(VL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+bool FixedDateAvailable() { return !FakeTimeLibrary().empty(); }
+
+std::map<std::string, std::string> FixedDate(const std::string& when) {
+  const std::string library = FakeTimeLibrary();
+  if (library.empty()) return {};
+  return {{"FAKETIME", "@" + when}, {"LD_PRELOAD", library}};
+}
+
+void PrepareDoorDir(const DoorDir& dir, bool colour, bool with_art) {
+  dir.Write("DOOR.SYS", DoorSys("John Smith", 60, colour));
+  if (!with_art) return;
+  for (const char* name : {"VEXALORN.HPS", "VEXALORN.ANS", "VEXALORN.ASC"})
+    dir.Write(name, ReadRepoFile(std::string("door_dir/") + name));
+}
+
+DoorProcessOptions CallerOptions(const DoorDir& dir, bool use_pty) {
+  DoorProcessOptions options;
+  options.dir = dir.path;
+  options.args = {"VEXALORN.CFG"};
+  options.use_pty = use_pty;
+  options.env = FixedDate();
+  return options;
+}
+
+namespace {
+
+void WaitUntilQuiet(DoorProcess& door) {
+  for (size_t seen = door.output().size() + 1; seen != door.output().size();) {
+    seen = door.output().size();
+    door.Drain(0.05);
+  }
+}
+
+}  // namespace
+
+void SendWhenQuiet(DoorProcess& door, std::string_view key) {
+  WaitUntilQuiet(door);
+  door.Send(key);
+}
+
+bool Press(DoorProcess& door, std::string_view key,
+           const std::function<bool(const CallerScreen&)>& done) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SendWhenQuiet(door, key);
+    if (door.WaitFor(done, 4)) return true;
+  }
+  return false;
+}
+
+bool PressFor(DoorProcess& door, std::string_view key, std::string_view text) {
+  return Press(door, key, [text](const CallerScreen& s) {
+    return s.Dump().find(text) != std::string::npos;
+  });
+}
+
+bool ReachMenu(DoorProcess& door, bool colour) {
+  const std::string prompt =
+      colour ? "Press any key to continue..." : "Select to match your monitor & system:";
+  if (!door.WaitForText(prompt)) return false;
+  // After the start-up screens comes the opening screen when there is one;
+  // "S" there stops it and its pause, and is ignored by the menu.
+  return Press(door, colour ? " " : "M", [](const CallerScreen& s) {
+           return s.Dump().find("a tree solitaire") != std::string::npos ||
+                  s.Dump().find(kMenuTitle) != std::string::npos;
+         }) &&
+         (door.screen().Dump().find(kMenuTitle) != std::string::npos ||
+          PressFor(door, "S", kMenuTitle));
+}
+
+std::string Explain(DoorProcess& door) {
+  return "caller's screen:\n" + door.screen().Dump() + "\ndoor's stderr:\n" + door.errors();
+}
+
+std::string LastLogLine(const DoorDir& dir) {
+  std::string log = dir.Read("VEXALORN.LOG");
+  if (log.size() >= 2 && log.substr(log.size() - 2) == "\r\n") log.resize(log.size() - 2);
+  const size_t start = log.rfind("\r\n");
+  return start == std::string::npos ? log : log.substr(start + 2);
+}
+
+}  // namespace e2e
