@@ -40,8 +40,8 @@ TEST(MenuVisit, ColourAndMonoCallersSeeTheirMenuAndMayQuitBeforePlaying) {
     EXPECT_EQ(door.screen().Text(12, 23, 32), kBlock + "   [1] Play VexaLorn          " + kBlock);
     EXPECT_EQ(door.screen().Text(18, 23, 32), kBlock + "        Choose Option         " + kBlock);
 
-    ASSERT_TRUE(e2e::PressFor(door, "4", "quit before you play?")) << Explain(door);
-    e2e::SendWhenQuiet(door, "y");
+    ASSERT_TRUE(PressFor(door, "4", "quit before you play?")) << Explain(door);
+    SendWhenQuiet(door, "y");
     EXPECT_EQ(door.WaitExit(5), 0) << Explain(door);
 
     const std::string log = dir.Read("VEXALORN.LOG");
@@ -59,19 +59,19 @@ TEST(MenuVisit, SecondVisitAfterTheDaysHandsAreUsedIsRefused) {
   {
     DoorProcess door(e2e::CallerOptions(dir));
     ASSERT_TRUE(e2e::ReachMenu(door, true)) << Explain(door);
-    ASSERT_TRUE(e2e::PressFor(door, "1", "] - Play Card")) << Explain(door);
-    ASSERT_TRUE(e2e::PressFor(door, "D", "0 Hands Remaining")) << Explain(door);
-    ASSERT_TRUE(e2e::PressFor(door, "Q", "G A M E  O V E R")) << Explain(door);
-    e2e::SendWhenQuiet(door, "N");
+    ASSERT_TRUE(PressFor(door, "1", "] - Play Card")) << Explain(door);
+    ASSERT_TRUE(PressFor(door, "D", "0 Hands Remaining")) << Explain(door);
+    ASSERT_TRUE(PressFor(door, "Q", "G A M E  O V E R")) << Explain(door);
+    SendWhenQuiet(door, "N");
     ASSERT_EQ(door.WaitExit(5), 0) << Explain(door);
     ASSERT_EQ(LastLogLine(dir), "OUT: 12:00 Normal Exit");
   }
   DoorProcess door(e2e::CallerOptions(dir));
   ASSERT_TRUE(door.WaitForText("Press any key to continue...")) << Explain(door);
-  ASSERT_TRUE(e2e::PressFor(door, " ", "Exiting Vexa-Lorn...")) << Explain(door);
+  ASSERT_TRUE(PressFor(door, " ", "Exiting Vexa-Lorn...")) << Explain(door);
   EXPECT_TRUE(door.WaitForText("This game may only be played once a day."));
   EXPECT_EQ(door.output().find("\x1b[9;23H"), std::string::npos) << "menu box shown";
-  e2e::SendWhenQuiet(door, " ");  // cuts the farewell pause short
+  SendWhenQuiet(door, " ");  // cuts the farewell pause short
   EXPECT_EQ(door.WaitExit(3), 0) << Explain(door);
   EXPECT_EQ(LastLogLine(dir), "OUT: 12:00 Already Played Today");
 }

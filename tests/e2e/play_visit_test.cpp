@@ -50,7 +50,7 @@ int FindPlayableBottomCard(DoorProcess& door) {
     for (int k = 0; k < 7; ++k)
       if (Fits(RankAt(door.screen(), kBottomRow, BottomCardCol(k)), pile)) return k;
     const std::string left = door.screen().Text(21, 9, 2);
-    if (!e2e::Press(door, "\r", [&](const CallerScreen& s) { return s.Text(21, 9, 2) != left; }))
+    if (!Press(door, "\r", [&](const CallerScreen& s) { return s.Text(21, 9, 2) != left; }))
       return -1;
   }
   return -1;
@@ -62,17 +62,17 @@ TEST(PlayVisit, PlaysACardContinuesTheHandAndKeepsTheRecord) {
   DoorProcess door(e2e::CallerOptions(dir));
   ASSERT_TRUE(e2e::ReachMenu(door, true)) << Explain(door);
 
-  ASSERT_TRUE(e2e::PressFor(door, "1", "] - Play Card")) << Explain(door);
+  ASSERT_TRUE(PressFor(door, "1", "] - Play Card")) << Explain(door);
   EXPECT_EQ(door.screen().Text(21, 9, 2), "23");
 
   const int k = FindPlayableBottomCard(door);
   ASSERT_GE(k, 0) << "no bottom-row card fitted any stock card\n" << Explain(door);
   for (int step = 1; step <= k; ++step) {
-    ASSERT_TRUE(e2e::Press(door, "6", [&](const CallerScreen& s) {
+    ASSERT_TRUE(Press(door, "6", [&](const CallerScreen& s) {
       return s.Text(kBottomRow, BottomCardCol(step) - 1, 1) == ">";
     })) << Explain(door);
   }
-  ASSERT_TRUE(e2e::Press(door, " ", [](const CallerScreen& s) {
+  ASSERT_TRUE(Press(door, " ", [](const CallerScreen& s) {
     return s.Text(11, 14, 16) == std::string(13, ' ') + "100";
   })) << Explain(door);
   EXPECT_EQ(door.screen().Text(kBottomRow, BottomCardCol(k), 5), "     ") << "card still in the tree";
@@ -80,22 +80,22 @@ TEST(PlayVisit, PlaysACardContinuesTheHandAndKeepsTheRecord) {
   const std::string tree = TreeArea(door.screen());
   const std::string pile = door.screen().Text(kPileRow, kPileCol, 5);
 
-  ASSERT_TRUE(e2e::PressFor(door, "D", "2 Hands Remaining")) << Explain(door);
+  ASSERT_TRUE(PressFor(door, "D", "2 Hands Remaining")) << Explain(door);
   EXPECT_TRUE(door.WaitForText("[P]lay Another Hand"));
   EXPECT_TRUE(door.WaitForText("[Q]uit Game  [C]ontinue"));
-  ASSERT_TRUE(e2e::PressFor(door, "C", "] - Play Card")) << Explain(door);
+  ASSERT_TRUE(PressFor(door, "C", "] - Play Card")) << Explain(door);
   door.Drain(0.2);
   EXPECT_EQ(TreeArea(door.screen()), tree) << "not the same hand";
   EXPECT_EQ(door.screen().Text(kPileRow, kPileCol, 5), pile);
 
-  ASSERT_TRUE(e2e::PressFor(door, "D", "2 Hands Remaining")) << Explain(door);
-  ASSERT_TRUE(e2e::Press(door, "P", [](const CallerScreen& s) {
+  ASSERT_TRUE(PressFor(door, "D", "2 Hands Remaining")) << Explain(door);
+  ASSERT_TRUE(Press(door, "P", [](const CallerScreen& s) {
     return s.Text(6, 19, 1) == "2" && s.Dump().find("] - Play Card") != std::string::npos;
   })) << Explain(door);
   EXPECT_EQ(door.screen().Text(21, 9, 2), "23") << "a fresh stock";
-  ASSERT_TRUE(e2e::PressFor(door, "D", "1 Hands Remaining")) << Explain(door);
-  ASSERT_TRUE(e2e::PressFor(door, "Q", "G A M E  O V E R")) << Explain(door);
-  e2e::SendWhenQuiet(door, "N");
+  ASSERT_TRUE(PressFor(door, "D", "1 Hands Remaining")) << Explain(door);
+  ASSERT_TRUE(PressFor(door, "Q", "G A M E  O V E R")) << Explain(door);
+  SendWhenQuiet(door, "N");
   ASSERT_EQ(door.WaitExit(5), 0) << Explain(door);
   EXPECT_EQ(e2e::LastLogLine(dir), "OUT: 12:00 Normal Exit");
 

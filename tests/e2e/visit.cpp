@@ -1,5 +1,7 @@
 #include "visit.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,11 +27,12 @@ std::string ReadRepoFile(const std::string& relative) {
 
 }  // namespace
 
-bool FixedDateAvailable() { return !FakeTimeLibrary().empty(); }
-
 std::map<std::string, std::string> FixedDate(const std::string& when) {
   const std::string library = FakeTimeLibrary();
-  if (library.empty()) return {};
+  if (library.empty()) {
+    ADD_FAILURE() << "libfaketime not found (Debian package faketime)";
+    return {};
+  }
   return {{"FAKETIME", "@" + when}, {"LD_PRELOAD", library}};
 }
 
@@ -47,37 +50,6 @@ DoorProcessOptions CallerOptions(const DoorDir& dir, bool use_pty) {
   options.use_pty = use_pty;
   options.env = FixedDate();
   return options;
-}
-
-namespace {
-
-void WaitUntilQuiet(DoorProcess& door) {
-  for (size_t seen = door.output().size() + 1; seen != door.output().size();) {
-    seen = door.output().size();
-    door.Drain(0.05);
-  }
-}
-
-}  // namespace
-
-void SendWhenQuiet(DoorProcess& door, std::string_view key) {
-  WaitUntilQuiet(door);
-  door.Send(key);
-}
-
-bool Press(DoorProcess& door, std::string_view key,
-           const std::function<bool(const CallerScreen&)>& done) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SendWhenQuiet(door, key);
-    if (door.WaitFor(done, 4)) return true;
-  }
-  return false;
-}
-
-bool PressFor(DoorProcess& door, std::string_view key, std::string_view text) {
-  return Press(door, key, [text](const CallerScreen& s) {
-    return s.Dump().find(text) != std::string::npos;
-  });
 }
 
 bool ReachMenu(DoorProcess& door, bool colour) {
