@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/monitor_protocol.h"
@@ -367,6 +368,49 @@ TEST(MonitorSocket, GoesWithEveryEnding) {
     EXPECT_EQ(door.WaitExit(5), 0) << Explain(door);
     EXPECT_FALSE(dir.Exists(SocketName(door)));
   }
+}
+
+// Any door file name that is a monitor socket.
+std::vector<std::string> Sockets(const DoorDir& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    if (krv::MonitorSocketPid(entry.path().filename().string())) found.push_back(entry.path().filename());
+  return found;
+}
+
+TEST(MonitorSocket, ALocalGameWithoutATerminalIsWatchedToo) {
+  DoorDir dir(StdioConfig());
+  DoorProcessOptions options = e2e::CallerOptions(dir);
+  options.args = {"VEXALORN.CFG", "LOCAL"};
+  DoorProcess door(options);  // the sysop's keys on a pipe, no screen at all
+  const std::string path = dir.path + "/" + SocketName(door);
+  for (double deadline = Now() + 10; !dir.Exists(SocketName(door)) && Now() < deadline;) usleep(20000);
+  Monitor monitor(path);
+  ASSERT_TRUE(monitor.connected()) << door.errors();
+  // Past the start-up's key wait (and an opening screen) to the menu.
+  bool menu = false;
+  for (int attempt = 0; attempt < 6 && !menu; ++attempt) {
+    door.Send(" ");
+    menu = monitor.WaitForText(10, e2e::kMenuTitle, 1.5);
+  }
+  ASSERT_TRUE(menu) << monitor.Dump();
+  EXPECT_EQ(krv::ReadNodeCaller(monitor.screen()).name, "SAM SYSOP");
+  monitor.Send(kF10);
+  EXPECT_EQ(door.WaitExit(5), 0) << door.errors();
+  EXPECT_EQ(e2e::LastLogLine(dir), "OUT: 12:00 Forced Off By Sysop");
+  EXPECT_TRUE(Sockets(dir).empty());
+}
+
+TEST(MonitorSocket, AStartUpErrorAfterTheSocketIsUpLeavesNone) {
+  // A LOCAL game has its socket before the configuration is read; this one
+  // is too short and ends the door with a start-up error.
+  DoorDir dir({"0", "N", "Test BBS", "Sam Sysop", "DOOR.SYS"});
+  DoorProcessOptions options = e2e::CallerOptions(dir);
+  options.args = {"VEXALORN.CFG", "LOCAL"};
+  DoorProcess door(options);
+  EXPECT_EQ(door.WaitExit(5), 0) << door.errors();
+  EXPECT_NE(door.errors(), "") << "the sysop is told why";
+  EXPECT_TRUE(Sockets(dir).empty());
 }
 
 }  // namespace
