@@ -1,0 +1,65 @@
+#include "krv_lib/door/activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "session_state.h"
+#include "startup_fixture.h"
+
+namespace {
+
+class ActivityLogTest : public DoorStartupTest {
+ protected:
+  void SetUp() override {
+    DoorStartupTest::SetUp();
+    session.LogSwitch = "LOG";
+    session.LogInLine = "IN: JOHN SMITH 14:05 12-10-1992 2400 Color";
+  }
+  static std::string Entry(const std::string& out) {
+    return std::string(58, '=') + "\r\nIN: JOHN SMITH 14:05 12-10-1992 2400 Color\r\n" + out + "\r\n";
+  }
+};
+
+TEST_F(ActivityLogTest, AppendsOneEntryPerVisitWithTheReason) {
+  struct Case {
+    int reason;
+    std::string text;
+  };
+  WriteFile("VEXALORN.LOG", "an older entry\r\n");
+  std::string want = "an older entry\r\n";
+  typing.SetTimeOfDay(14, 31, 0);
+  for (const Case& c : {Case{1, "Program Error Occured"}, Case{2, "Already Played Today"},
+                        Case{3, "Quit Before Playing"}, Case{4, "Normal Exit"},
+                        Case{5, "None ANSI - Aborted Game"}, Case{6, "Selected No, To Time Adjustment"},
+                        Case{7, "No-Input Time-Out"}, Case{8, "Carrier Dropped"},
+                        Case{9, "Time Limit Exceeded"}, Case{10, "Forced Off By Sysop"},
+                        Case{99, "Maintenance Lock Timed Out"}}) {
+    EXPECT_EQ(krv::ExitReasonText(c.reason), c.text);
+    krv::WriteLog(c.reason);
+    want += Entry("OUT: 14:31 " + c.text);
+    EXPECT_EQ(ReadFile("VEXALORN.LOG"), want) << c.reason;
+  }
+}
+
+TEST_F(ActivityLogTest, OnlyTheWordLogTurnsItOn) {
+  struct Case {
+    std::string switch_line;
+    bool on;
+  };
+  for (const Case& c : {Case{"LOG", true}, Case{"log", true}, Case{" Log ", true},
+                        Case{"LOGGING", false}, Case{"", false}, Case{"NO LOG", false}}) {
+    std::filesystem::remove("VEXALORN.LOG");
+    session.LogSwitch = c.switch_line;
+    krv::WriteLog(4);
+    EXPECT_EQ(std::filesystem::exists("VEXALORN.LOG"), c.on) << "\"" << c.switch_line << "\"";
+  }
+}
+
+TEST_F(ActivityLogTest, MultiNodeEntryIsWrittenTheSameWay) {
+  session.MultiNode = true;
+  krv::WriteLog(8);
+  EXPECT_EQ(ReadFile("VEXALORN.LOG"), Entry("OUT: 12:00 Carrier Dropped"));
+}
+
+}  // namespace

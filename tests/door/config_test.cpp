@@ -1,0 +1,227 @@
+#include "krv_lib/door/config.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "session_state.h"
+#include "startup_fixture.h"
+
+namespace {
+
+class ConfigTest : public DoorStartupTest {
+ protected:
+  bool Run(const std::string& command_line) {
+    krv::SetCommandLineText(command_line);
+    return Ends(krv::ReadSessionSetup);
+  }
+  static std::string Join(const std::vector<std::string>& lines, const std::string& end) {
+    std::string out;
+    for (const std::string& line : lines) out += line + end;
+    return out;
+  }
+};
+
+// ---- command line ------------------------------------------------------------
+
+struct CommandCase {
+  std::string command_line;
+  std::string message;  // first line on the sysop's screen; "" when start-up goes on
+  bool local = false;
+};
+
+class CommandLineTest : public ConfigTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandLineTest, TurnsTheWordsIntoConfigurationAndMode) {
+  const CommandCase& c = GetParam();
+  WriteConfig(StdioConfig());
+  WriteFile("DOOR.SYS", DoorSys("ann", 30, true));
+  bool ended = Run(c.command_line);
+  if (c.message.empty()) {
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(session.ConfigFileName, "VEXALORN.CFG");
+    EXPECT_EQ(session.LocalMode, c.local);
+    EXPECT_EQ(session.UserName, c.local ? "SAM SYSOP" : "ANN");
+    EXPECT_EQ(port_opened.has_value(), !c.local);
+    return;
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(LocalScreenHas(c.message)) << c.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandLineTest,
+    ::testing::Values(CommandCase{"vexalorn.cfg local", "", true},
+                      CommandCase{"VEXALORN.CFG   LOCAL", "", true},
+                      CommandCase{"   VEXALORN.CFG LOCAL   ", "", true},
+                      CommandCase{"VEXALORN.CFG", "", false},
+                      CommandCase{"A B C", "Too Many Command Line Parameters..."},
+                      CommandCase{"VEXALORN.CFG SETUP", "Invalid Parameters..."},
+                      CommandCase{"VEXALORN.CFG REMOTE", "Invalid Parameters..."},
+                      CommandCase{"NOSUCH.CFG LOCAL", "Configuration File 'NOSUCH.CFG' Not Found..."}));
+
+TEST_F(ConfigTest, SetupOrNothingStartsTheSetupProgram) {
+  // No VL_SETUP.COM here, so the start fails: the general report follows.
+  for (const std::string& words : {"", "   ", "SETUP", "setup", "Setup LOCAL"}) {
+    SCOPED_TRACE("command line \"" + words + "\"");
+    std::filesystem::remove("VEXALORN.ERR");
+    ResetSession();
+    ASSERT_TRUE(Run(words));
+    EXPECT_TRUE(LocalScreenHas("File not found"));
+    EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 53 on 12-12-2026 at 12:00:00\r\n");
+    EXPECT_TRUE(session.ConfigFileName.empty());
+  }
+}
+
+TEST_F(ConfigTest, SetupProgramReplacesTheDoor) {
+  // Run in a child: a successful start never comes back.
+  WriteFile("VL_SETUP.COM", "#!/bin/sh\necho started > SETUP.RAN\n");
+  std::filesystem::permissions("VL_SETUP.COM", std::filesystem::perms::owner_all);
+  pid_t child = fork();
+  if (child == 0) {
+    krv::SetCommandLineText("SETUP");
+    try {
+      krv::ReadSessionSetup();
+    } catch (...) {
+    }
+    _exit(3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile("SETUP.RAN"), "started\n");
+}
+
+TEST_F(ConfigTest, FileNamedInLowerCaseOnDiskIsFoundAsTyped) {
+  WriteConfig(StdioConfig(), "node1.cfg");
+  ASSERT_FALSE(Run("node1.cfg LOCAL"));
+  EXPECT_EQ(session.ConfigFileName, "NODE1.CFG");
+  EXPECT_EQ(session.BbsName, "Test BBS");
+}
+
+// ---- the ten start-up lines ------------------------------------------------
+
+TEST_F(ConfigTest, ReadsTenLinesWithAnyLineEnds) {
+  std::vector<std::string> lines = {"0",          " y ",         "  The Lorn Exchange  ",
+                                    "Sam Sysop",  "DOOR.SYS",    "C:\\BBS",
+                                    " Log ",      "VLSCORE.ASC", "VLSCORE.ANS",
+                                    "Vexa-Lorn",  "3",           "2",
+                                    "20"};
+  for (const std::string& end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(end == "\r\n" ? "CR LF" : end == "\n" ? "LF" : "CR");
+    ResetSession();
+    WriteFile("VEXALORN.CFG", Join(lines, end));
+    ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
+    EXPECT_TRUE(session.MultiNode);
+    EXPECT_EQ(session.BbsName, "The Lorn Exchange");
+    EXPECT_EQ(session.SysopName, "Sam Sysop");
+    EXPECT_EQ(session.DropFileName, "DOOR.SYS");
+    EXPECT_EQ(session.DropFileDir, "C:\\BBSDOOR.SYS");
+    EXPECT_EQ(session.LogSwitch, "Log");
+    EXPECT_EQ(session.AnsiBulletinPath, "VLSCORE.ANS");
+    EXPECT_EQ(session.DoorName, "Vexa-Lorn");
+    EXPECT_EQ(session.UserName, "SAM SYSOP");
+    EXPECT_EQ(session.BaudText, "Local");
+    EXPECT_EQ(session.SecondsLeft, 99 * 60 - 5);
+  }
+}
+
+TEST_F(ConfigTest, NulBytesAreDroppedAndYesIsNotY) {
+  std::vector<std::string> lines = StdioConfig({{2, "YES"}, {4, std::string("Sam\0 Sysop", 10)}});
+  WriteConfig(lines);
+  ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
+  EXPECT_FALSE(session.MultiNode);
+  EXPECT_EQ(session.SysopName, "Sam Sysop");
+}
+
+TEST_F(ConfigTest, FewerThanTenLinesEndStartUp) {
+  std::vector<std::string> lines = StdioConfig();
+  lines.resize(9);
+  WriteConfig(lines);
+  ASSERT_TRUE(Run("VEXALORN.CFG LOCAL"));
+  EXPECT_TRUE(LocalScreenHas("Error Reading Configuration File... Aborting..."));
+  EXPECT_EQ(TakeSent(), "");
+}
+
+struct PortCase {
+  std::string setting;
+  int port, irq;  // -1: start-up ends with the configuration message
+};
+
+class PortSettingTest : public ConfigTest, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(PortSettingTest, SplitsPortAndIrq) {
+  const PortCase& c = GetParam();
+  WriteConfig(StdioConfig({{1, c.setting}}));
+  WriteFile("DOOR.SYS", DoorSys("ann", 30, true));
+  bool ended = Run("VEXALORN.CFG");
+  if (c.port < 0) {
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(LocalScreenHas("Error Reading Configuration File... Aborting..."));
+    EXPECT_FALSE(port_opened.has_value());
+    return;
+  }
+  ASSERT_FALSE(ended);
+  ASSERT_TRUE(port_opened.has_value());
+  EXPECT_EQ(port_opened->port, c.port);
+  EXPECT_EQ(port_opened->irq, c.irq);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PortSettingTest,
+                         ::testing::Values(PortCase{"1", 1, 0}, PortCase{"2/3", 2, 3},
+                                           PortCase{"1016/4", 1016, 4}, PortCase{"", 0, 0},
+                                           PortCase{"0", 0, 0}, PortCase{"10", -1, -1},
+                                           PortCase{"COM1", -1, -1}));
+
+TEST_F(ConfigTest, LocalGameNeedsNoPortSettingOrDropFile) {
+  WriteConfig(StdioConfig({{1, "10"}, {5, "NOSUCH.SYS"}}));
+  ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
+  EXPECT_EQ(session.PortSetting, "10");
+  EXPECT_FALSE(port_opened.has_value());
+}
+
+// ---- the three game lines --------------------------------------------------
+
+struct GameCase {
+  std::string hands, extra, ahead;
+  int want_hands, want_extra, want_ahead;
+};
+
+class GameSettingsTest : public ConfigTest, public ::testing::WithParamInterface<GameCase> {};
+
+TEST_P(GameSettingsTest, HoldsTheLimits) {
+  const GameCase& c = GetParam();
+  WriteConfig(StdioConfig({{11, c.hands}, {12, c.extra}, {13, c.ahead}}));
+  ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
+  session.RetryCount = 4;
+  ASSERT_FALSE(Ends(krv::ReadGameSettings));
+  EXPECT_EQ(session.HandsPerDay, c.want_hands);
+  EXPECT_EQ(session.MaxExtraDays, c.want_extra);
+  EXPECT_EQ(session.PlayAheadDay, c.want_ahead);
+  EXPECT_EQ(session.ConfiguredPlayAheadDay, c.want_ahead);
+  EXPECT_EQ(session.RetryCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, GameSettingsTest,
+                         ::testing::Values(GameCase{"3", "2", "20", 3, 2, 20},
+                                           GameCase{"0", "0", "0", 1, 0, 31},
+                                           GameCase{"", "", "", 1, 0, 31},
+                                           GameCase{"9", "-2", "45", 5, -2, 31},
+                                           GameCase{" 2.5 hands", "7 days", "31", 2, 7, 31},
+                                           GameCase{"-4", "x", "1", 1, 0, 1}));
+
+TEST_F(ConfigTest, TwelveLinesFailWhenTheGameSettingsAreRead) {
+  std::vector<std::string> lines = StdioConfig();
+  lines.resize(12);
+  WriteConfig(lines);
+  ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
+  session.ErrorStage = 0;  // the banner has been shown by then
+  ASSERT_TRUE(Ends(krv::ReadGameSettings));
+  EXPECT_TRUE(LocalScreenHas("Unexplainable Error"));
+  EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 62 on 12-12-2026 at 12:00:00\r\n");
+}
+
+}  // namespace

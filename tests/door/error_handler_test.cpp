@@ -1,0 +1,246 @@
+#include "krv_lib/door/error_handler.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "krv_lib/door/activity_log.h"
+#include "krv_lib/platform/error_hook.h"
+#include "krv_lib/platform/local_screen.h"
+#include "session_state.h"
+#include "startup_fixture.h"
+
+namespace {
+
+std::vector<std::string> Usage() {
+  std::string rule(63, '-');
+  return {"Vexa-Lorn Door Game v4.0",
+          rule,
+          "",
+          "Valid command line parameters are:",
+          "",
+          "Use  VEXALORN VEXALORN.CFG        for batch mode.",
+          "Use  VEXALORN VEXALORN.CFG LOCAL  for local mode.",
+          "Use  VEXALORN SETUP               or",
+          "Use  VEXALORN                     to create configuration file.",
+          "",
+          rule};
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct StageCase {
+  const char* what;
+  int stage, code;
+  std::vector<std::string> lines;  // the sysop's screen from row 1
+};
+
+class StartupMessageTest : public DoorStartupTest, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(StartupMessageTest, ShowsOnlyTheSysopWhatFailed) {
+  const StageCase& c = GetParam();
+  session.ErrorStage = c.stage;
+  session.ConfigFileName = "NODE1.CFG";
+  session.DropFileName = "DORINFO1.DEF";
+  session.LogSwitch = "LOG";
+  ASSERT_TRUE(Ends([&] { krv::RaiseError(c.code); }));
+  for (std::size_t i = 0; i < c.lines.size(); ++i)
+    EXPECT_EQ(LocalRow(static_cast<int>(i) + 1), c.lines[i]) << "row " << i + 1;
+  EXPECT_EQ(LocalRow(static_cast<int>(c.lines.size()) + 1), "");
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_FALSE(caller().closed());  // the line is closed when the program ends
+  EXPECT_FALSE(std::filesystem::exists("VEXALORN.ERR"));
+  EXPECT_FALSE(std::filesystem::exists("VEXALORN.LOG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, StartupMessageTest,
+    ::testing::Values(
+        StageCase{"too_many_words", 1, 255,
+                  Concat({"Too Many Command Line Parameters...", ""}, Usage())},
+        StageCase{"invalid_words", 2, 255, Concat({"Invalid Parameters...", ""}, Usage())},
+        StageCase{"no_configuration", 3, 53, {"Configuration File 'NODE1.CFG' Not Found...", ""}},
+        StageCase{"configuration_denied", 3, 70, {"Configuration File 'NODE1.CFG' Not Found...", ""}},
+        StageCase{"short_configuration", 4, 62, {"Error Reading Configuration File... Aborting..."}},
+        StageCase{"port_without_slash", 4, 5, {"Error Reading Configuration File... Aborting..."}},
+        StageCase{"no_drop_file", 6, 53,
+                  {"Error Occured Opening DORINFO1.DEF file...",
+                   "Reason For Error 'File Not Found'. Check Path & Name."}},
+        StageCase{"drop_file_unreadable", 7, 57,
+                  {"Error Occured Accessing DORINFO1.DEF file...",
+                   "Reason For Error Unknown. Please contact Author for help."}},
+        StageCase{"time_setting", 8, 5,
+                  {"An error has occured while setting users time...",
+                   "Please contact author of this error..."}},
+        StageCase{"own_code_at_a_later_stage", 8, 255,
+                  {"An error has occured while setting users time...",
+                   "Please contact author of this error..."}},
+        StageCase{"unknown_drop_file", 10, 255,
+                  {"Invalid BBS Caller Information File Used...", std::string(49, '-'),
+                   "Use One Of These Below:", "     Wildcat 3.0, PCBoard, GAP use DOOR.SYS",
+                   "     Wildcat 2.X, 1.13         use CALLINFO.BBS",
+                   "     Spitfire                  use SFDOORS.DAT",
+                   "     QBBS, RA, RBBS & TAG      use DORINFOx.DEF", std::string(49, '-')}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// ---- the general report ------------------------------------------------------
+
+class GeneralReportTest : public DoorStartupTest {
+ protected:
+  std::string CallerSees() {
+    TakeSent();
+    return caller_screen.Dump();
+  }
+};
+
+TEST_F(GeneralReportTest, NamesTheCodeOnBothScreensAndInTheErrorFile) {
+  struct Case {
+    int stage, code;
+    std::string text;
+  };
+  for (const Case& c : {Case{0, 53, "File not found"}, Case{0, 57, "Comm Port I/O Error"},
+                        Case{0, 62, "Unexplainable Error"}, Case{0, 64, "Bad file name specified"},
+                        Case{0, 70, "Permission denied"}, Case{0, 76, "Path Not Found"},
+                        Case{0, 5, "Unexplainable Error"}, Case{0, 255, "Unexplainable Error"},
+                        Case{0, 999, "Unexplainable Error"}, Case{1, 53, "File not found"},
+                        Case{2, 76, "Path Not Found"}}) {
+    SCOPED_TRACE(std::to_string(c.stage) + "/" + std::to_string(c.code));
+    ResetSession();
+    krv::Screen().Reset();
+    krv::Screen().SetWindow(1, 23);
+    caller_screen.Feed("\x1b[2J\x1b[H");
+    session.PortOpen = true;
+    session.ErrorStage = c.stage;
+    WriteFile("VEXALORN.ERR", "Vexa-Lorn ERROR 53 on 12-11-2026 at 09:00:00\r\n");
+    ASSERT_TRUE(Ends([&] { krv::RaiseError(c.code); }));
+    std::string seen = CallerSees();
+    EXPECT_NE(seen.find(c.text + "\nPlease notify SYSOP of program failure in Vexa-Lorn"),
+              std::string::npos)
+        << seen;
+    EXPECT_TRUE(LocalScreenHas(c.text));
+    EXPECT_TRUE(LocalScreenHas("Please notify SYSOP of program failure in Vexa-Lorn"));
+    EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 53 on 12-11-2026 at 09:00:00\r\n"
+                                        "Vexa-Lorn ERROR " + std::to_string(c.code) +
+                                            " on 12-12-2026 at 12:00:00\r\n");
+    EXPECT_TRUE(caller().closed());
+  }
+}
+
+TEST_F(GeneralReportTest, ScrollsBothScreensBlankFirst) {
+  session.PortOpen = true;
+  caller_screen.Feed("old text on the caller's screen");
+  krv::Screen().Print("old text on the sysop's screen");
+  ASSERT_TRUE(Ends([] { krv::FatalErrorReport(53); }));
+  EXPECT_FALSE(LocalScreenHas("old text"));
+  EXPECT_EQ(CallerSees().find("old text"), std::string::npos);
+}
+
+TEST_F(GeneralReportTest, IsWrittenAtMostOnce) {
+  session.PortOpen = true;
+  session.FatalReportDone = true;
+  ASSERT_TRUE(Ends([] { krv::FatalErrorReport(53); }));
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_FALSE(std::filesystem::exists("VEXALORN.ERR"));
+  EXPECT_TRUE(caller().closed());
+}
+
+TEST_F(GeneralReportTest, ErrorFileThatCannotBeWrittenStillEndsTheVisit) {
+  std::filesystem::create_directory("VEXALORN.ERR");
+  session.PortOpen = true;
+  ASSERT_TRUE(Ends([] { krv::FatalErrorReport(76); }));
+  EXPECT_TRUE(LocalScreenHas("Path Not Found"));
+  EXPECT_TRUE(caller().closed());
+}
+
+// ---- sharing conflicts between nodes -----------------------------------------
+
+// Another program holding a write lock on a file until told to let go.
+class FileHolder {
+ public:
+  explicit FileHolder(const std::string& path) {
+    int ready[2], release[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(release), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
+      char c = 1;
+      if (write(ready[1], &c, 1) != 1 || read(release[0], &c, 1) < 0) _exit(1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char c;
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    release_ = release[1];
+  }
+  ~FileHolder() { Release(); }
+  void Release() {
+    if (pid_ <= 0) return;
+    close(release_);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+};
+
+class SharingConflictTest : public DoorStartupTest {
+ protected:
+  void SetUp() override {
+    DoorStartupTest::SetUp();
+    session.LogSwitch = "LOG";
+    session.LogInLine = "IN: ANN 12:00 12-12-2026 2400 Color";
+    session.PortOpen = true;
+  }
+};
+
+TEST_F(SharingConflictTest, FileReleasedWithinTheRetriesIsUsed) {
+  session.MultiNode = true;
+  FileHolder holder("VEXALORN.LOG");
+  typing.on_wait = [&](int wait) {
+    if (wait == 3) holder.Release();
+  };
+  ASSERT_FALSE(Ends([] { krv::WriteLog(4); }));
+  EXPECT_EQ(session.RetryCount, 3);
+  EXPECT_NEAR(typing.total_waited(), 3.0, 0.01);
+  EXPECT_NE(ReadFile("VEXALORN.LOG").find("OUT: 12:00 Normal Exit\r\n"), std::string::npos);
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_FALSE(std::filesystem::exists("VEXALORN.ERR"));
+}
+
+TEST_F(SharingConflictTest, FileHeldForLongerEndsAtTheTwentySixthConflict) {
+  session.MultiNode = true;
+  FileHolder holder("VEXALORN.LOG");
+  ASSERT_TRUE(Ends([] { krv::WriteLog(4); }));
+  EXPECT_EQ(session.RetryCount, 26);
+  EXPECT_NEAR(typing.total_waited(), 26.0, 0.01);
+  EXPECT_TRUE(LocalScreenHas("Permission denied"));
+  EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 70 on 12-12-2026 at 12:00:26\r\n");
+}
+
+TEST_F(SharingConflictTest, SingleNodeReportsTheFirstConflict) {
+  FileHolder holder("VEXALORN.LOG");
+  ASSERT_TRUE(Ends([] { krv::WriteLog(4); }));
+  EXPECT_EQ(typing.total_waited(), 0.0);
+  EXPECT_TRUE(LocalScreenHas("Permission denied"));
+  EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 70 on 12-12-2026 at 12:00:00\r\n");
+}
+
+}  // namespace

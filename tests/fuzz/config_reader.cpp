@@ -1,0 +1,29 @@
+// libFuzzer: any bytes as the configuration file, in a LOCAL game (first
+// byte odd) or for a caller with a fixed DOOR.SYS.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/fuzz/reader_properties.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char dir[] = "/tmp/vl_fuzz_config_XXXXXX";
+  if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  bool local = data[0] & 1;
+  std::string config(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string drop_file = "COM1:\r\n2400\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nann\r\n"
+                          "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n30\r\nGR\r\n";
+  std::string broken = reader_properties::CheckConfigurationReader(config, drop_file, local);
+  if (!broken.empty()) {
+    std::fprintf(stderr, "configuration reader: %s\n", broken.c_str());
+    abort();
+  }
+  return 0;
+}

@@ -1,0 +1,151 @@
+// What the configuration and drop-file readers must do with any bytes at
+// all: never crash, and either give the values the file's lines call for or
+// fail with the door's error code at the right start-up stage. Shared by the
+// libFuzzer targets and the randomized unit tests; each check returns a
+// description of the first broken property, empty when all hold.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "krv_lib/door/config.h"
+#include "krv_lib/door/drop_file.h"
+#include "krv_lib/door/startup.h"
+#include "krv_lib/platform/error_hook.h"
+#include "krv_lib/platform/files.h"
+#include "krv_lib/terminal/text_helpers.h"
+#include "session_state.h"
+
+namespace reader_properties {
+
+struct Raised {
+  int code;
+  int stage;
+};
+
+inline bool Trimmed(const std::string& value) {
+  if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return false;
+  return value.empty() || (value.front() != ' ' && value.back() != ' ');
+}
+
+inline bool HasLowerCase(const std::string& text) {
+  for (char ch : text)
+    if (ch >= 'a' && ch <= 'z') return true;
+  return false;
+}
+
+// Runs `step`; the error it raised (code and stage), or code 0.
+template <typename Step>
+Raised Run(Step&& step) {
+  try {
+    step();
+  } catch (const Raised& raised) {
+    return raised;
+  }
+  return {0, session.ErrorStage};
+}
+
+// Reads `config` as the configuration file FUZZ.CFG in the current directory
+// (with `drop_file` as ./DOOR.SYS), in a LOCAL game or for a caller.
+inline std::string CheckConfigurationReader(std::string_view config, std::string_view drop_file,
+                                            bool local) {
+  ResetSession();
+  { std::ofstream("FUZZ.CFG", std::ios::binary) << config; }
+  { std::ofstream("DOOR.SYS", std::ios::binary) << drop_file; }
+  krv::InstallErrorHook([](int code) { throw Raised{code, session.ErrorStage}; });
+  krv::UseConsoleStarter([](krv::ConsoleKind) {});
+  krv::UsePortOpener([](int, int, int) {});
+  struct Restore {
+    ~Restore() {
+      krv::InstallErrorHook(nullptr);
+      krv::UseConsoleStarter(nullptr);
+      krv::UsePortOpener(nullptr);
+    }
+  } restore;
+
+  std::vector<std::string> lines = krv::SplitLines(config);
+  krv::SetCommandLineText(local ? "FUZZ.CFG LOCAL" : "FUZZ.CFG");
+  Raised setup = Run(krv::ReadSessionSetup);
+  if (lines.size() < 10) {
+    if (setup.code != 62 || setup.stage != 4) return "a short file must fail with 62 at stage 4";
+    return "";
+  }
+  for (const std::string* value : {&session.BbsName, &session.SysopName, &session.DropFileName,
+                                   &session.LogSwitch, &session.AsciiBulletinPath,
+                                   &session.AnsiBulletinPath, &session.DoorName}) {
+    if (!Trimmed(*value)) return "value not trimmed: \"" + *value + "\"";
+  }
+  if (session.MultiNode != (krv::UpperCase(krv::Trim(lines[1])) == "Y")) return "multi-node flag";
+  if (session.DropFileDir != krv::Trim(lines[5]) + krv::Trim(lines[4])) return "drop file path";
+
+  if (local) {
+    if (setup.code != 0) return "a LOCAL game with ten lines raised " + std::to_string(setup.code);
+    if (session.UserName != krv::UpperCase(session.SysopName)) return "local user name";
+    if (session.SecondsLeft != 99 * 60 - 5) return "local time limit";
+  } else {
+    std::string port = krv::Trim(lines[0]);
+    bool unsplittable = port.size() > 1 && port.find('/') == std::string::npos;
+    if (unsplittable && (setup.code != 5 || setup.stage != 4))
+      return "port setting \"" + port + "\" must fail at stage 4";
+    if (!unsplittable && setup.code != 0 && setup.stage < 6)
+      return "caller's set-up failed before the drop file, code " + std::to_string(setup.code);
+    if (setup.code == 0 && session.SecondsLeft > 99 * 60 - 5) return "more than 99 minutes";
+    if (setup.code == 0 && HasLowerCase(session.UserName)) return "user name not upper case";
+  }
+
+  session.ErrorStage = 0;
+  Raised game = Run(krv::ReadGameSettings);
+  if (lines.size() < 13) {
+    if (game.code != 62) return "twelve lines or fewer must fail with 62";
+    return "";
+  }
+  if (game.code != 0) return "game settings raised " + std::to_string(game.code);
+  if (session.HandsPerDay < 1 || session.HandsPerDay > 5) return "hands per day out of range";
+  if (session.PlayAheadDay < 1 || session.PlayAheadDay > 31) return "play-ahead day out of range";
+  if (session.MaxExtraDays != krv::LeadingNumber(lines[11])) return "extra days";
+  return "";
+}
+
+// Parses `bytes` as each kind of drop file.
+inline std::string CheckDropFileParser(std::string_view bytes) {
+  std::vector<std::string> lines = krv::SplitLines(bytes);
+  std::vector<std::string> first_sixty(lines.begin(),
+                                       lines.begin() + std::min<std::size_t>(lines.size(), 60));
+  auto line = [&](std::size_t n) { return n <= first_sixty.size() ? first_sixty[n - 1] : std::string(); };
+  struct Format {
+    const char* name;
+    bool known;
+    std::size_t colour_line;
+    const char* colour_word;  // nullptr: colour unless the line is "0"
+  };
+  static const Format kFormats[] = {
+      {"DOOR.SYS", true, 20, "GR"},         {"door.sys", true, 20, "GR"},
+      {"CALLINFO.BBS", true, 6, "COLOR"},   {"SFDOORS.DAT", true, 9, "TRUE"},
+      {"DORINFO1.DEF", true, 10, nullptr},  {"dorinfo1.def", false, 0, nullptr},
+      {"CHAIN.TXT", false, 0, nullptr}};
+  for (const Format& f : kFormats) {
+    krv::DropFileFacts facts = krv::ParseDropFile(f.name, lines);
+    std::string what = std::string(f.name) + ": ";
+    if (facts.known_format != f.known) return what + "format";
+    if (!f.known) continue;
+    krv::DropFileFacts capped = krv::ParseDropFile(f.name, first_sixty);
+    if (capped.user_name != facts.user_name || capped.minutes != facts.minutes ||
+        capped.baud_text != facts.baud_text || capped.local != facts.local)
+      return what + "a line after the sixtieth mattered";
+    if (!Trimmed(facts.user_name)) return what + "user name not trimmed";
+    if (HasLowerCase(facts.user_name)) return what + "user name not upper case";
+    if (facts.minutes < -32768 || facts.minutes > 32767) return what + "minutes beyond 16 bits";
+    bool colour = f.colour_word ? line(f.colour_line) == f.colour_word : line(f.colour_line) != "0";
+    if (facts.colour != colour) return what + "colour";
+    if (facts.local && facts.baud_text != "Local") return what + "local call without \"Local\"";
+    if (facts.bad_dorinfo_speed && (facts.local || std::string(f.name) != "DORINFO1.DEF"))
+      return what + "speed error outside a remote DORINFO call";
+  }
+  return "";
+}
+
+}  // namespace reader_properties
