@@ -229,8 +229,12 @@ void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
 
     const std::string key = session.InKey;
     if (key.empty()) {
-      CheckHangup();
-      WaitForNextTurn();
+      // After a chat the next turn answers at once; otherwise nothing can
+      // happen until a key, the time-out or the next minute change.
+      if (!session.ChatEnded) {
+        CheckHangup();
+        WaitForNextTurn();
+      }
       continue;
     }
     session.LastActivity = NowSecond();

@@ -163,6 +163,7 @@ TEST_F(ChatTest, F7DuringAnInputEndsItWithEndChat) {
   CallerTypesLater("q");
   krv::GetKey(0);
   EXPECT_EQ(session.InKey, "END_CHAT");
+  EXPECT_EQ(script.events.size(), 1u) << "the board must come back without waiting for a key";
   EXPECT_FALSE(session.ChatEnded);
   EXPECT_TRUE(session.BoardShown);
   EXPECT_EQ(session.LastActivity, static_cast<std::int32_t>(krv::DayClock()));
