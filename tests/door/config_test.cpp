@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConfigTest, SetupOrNothingStartsTheSetupProgram) {
   // No VL_SETUP.COM here, so the start fails: the general report follows.
-  for (const std::string& words : {"", "   ", "SETUP", "setup", "Setup LOCAL"}) {
+  for (std::string words : {"", "   ", "SETUP", "setup", "Setup LOCAL"}) {
     SCOPED_TRACE("command line \"" + words + "\"");
     std::filesystem::remove("VEXALORN.ERR");
     ResetSession();
@@ -110,7 +110,7 @@ TEST_F(ConfigTest, ReadsTenLinesWithAnyLineEnds) {
                                     " Log ",      "VLSCORE.ASC", "VLSCORE.ANS",
                                     "Vexa-Lorn",  "3",           "2",
                                     "20"};
-  for (const std::string& end : {"\r\n", "\n", "\r"}) {
+  for (std::string end : {"\r\n", "\n", "\r"}) {
     SCOPED_TRACE(end == "\r\n" ? "CR LF" : end == "\n" ? "LF" : "CR");
     ResetSession();
     WriteFile("VEXALORN.CFG", Join(lines, end));

@@ -87,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"dorinfo speed without a space", "DORINFO1.DEF",
                   {{4, "COM1"}, {5, "2400"}, {7, "a"}, {8, "b"}, {12, "9"}}, true, "A B", 9, true, false,
                   "2400", true},
-        ParseCase{"dorinfo named in lower case is no format", "dorinfo1.def", {{7, "a"}}, false},
-        ParseCase{"unknown name", "CHAIN.TXT", {{1, "x"}}, false},
+        ParseCase{"dorinfo named in lower case is no format", "dorinfo1.def", {{7, "a"}}, false, "", 0,
+                  false, false, ""},
+        ParseCase{"unknown name", "CHAIN.TXT", {{1, "x"}}, false, "", 0, false, false, ""},
         ParseCase{"nonsense minutes stay as written", "DOOR.SYS", {{19, "32699"}}, true, "", 32699,
                   false, false, ""}),
     [](const auto& info) {
