@@ -140,10 +140,15 @@ void FatalErrorReport(int code) {
     session.FatalReportDone = true;
     session.OutText.clear();
     for (int i = 0; i < 23; ++i) PutText(0, 0, 0, 0, 1);
-    session.OutText = CodeText(code);
-    PutText(-1, -1, 15, 0, 1);
-    session.OutText = "Please notify SYSOP of program failure in " + session.GameTitle;
-    PutText(-1, -1, 15, 0, 1);
+    // Without a console of its own the sysop would see nothing of the
+    // report (it may come before the caller's line is even open), so it is
+    // echoed where start-up messages go.
+    for (const std::string& line :
+         {CodeText(code), "Please notify SYSOP of program failure in " + session.GameTitle}) {
+      session.OutText = line;
+      PutText(-1, -1, 15, 0, 1);
+      SysopEchoLine(line);
+    }
     DataFile file = DataFile::Open(session.FileBaseName + ".ERR", OpenMode::kAppend,
                                    session.MultiNode ? Share::kShared : Share::kPlain);
     file.Append(ErrorFileLine(code));

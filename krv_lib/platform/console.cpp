@@ -222,6 +222,11 @@ void SysopMessageLine(std::string_view line) {
   if (!ConsoleAttached() && !StderrIsCaller()) WriteStderrLine(line);
 }
 
+void SysopEchoLine(std::string_view line) {
+  State().sysop_lines.emplace_back(line);
+  if (!ConsoleAttached() && !StderrIsCaller()) WriteStderrLine(line);
+}
+
 void SetStderrIsCaller(bool is_caller) { State().stderr_is_caller = is_caller; }
 
 bool StderrIsCallerByDefault() {

@@ -52,6 +52,10 @@ void SysopMessageLine(std::string_view line);
 // Tells the console whether stderr reaches the caller (set by start-up once
 // the caller's connection is known).
 void SetStderrIsCaller(bool is_caller);
+// A line already written on both screens that the sysop must still be able
+// to read where no console shows it (the general error report): kept and
+// echoed to stderr like SysopMessageLine, without touching the screen.
+void SysopEchoLine(std::string_view line);
 // The starting guess: stderr is the caller's when it is the same file as
 // stdin or stdout, or the same terminal. A closed stderr counts as the
 // caller's too, so nothing is written to whatever file takes its place.

@@ -42,7 +42,9 @@ TEST(ConfigForm, ValuesAreCheckedAndTidiedAsTheDoorWillReadThem) {
     std::string error;
     std::string value = krv::NormaliseConfigValue(c.line - 1, c.typed, error);
     EXPECT_EQ(error.empty(), c.accepted) << "line " << c.line << " '" << c.typed << "': " << error;
-    if (c.accepted) EXPECT_EQ(value, c.written) << "line " << c.line;
+    if (c.accepted) {
+      EXPECT_EQ(value, c.written) << "line " << c.line;
+    }
   }
 }
 
