@@ -9,6 +9,15 @@ std::unique_ptr<Connection>& Line() {
   static std::unique_ptr<Connection> line;
   return line;
 }
+
+// A line that has gone gives nothing more, yet a line at its end reads as
+// ready for ever and keys left on it are never taken: it must no longer
+// wake the door's waits.
+bool StopWaitingIfLost() {
+  if (!Line()->CarrierLost()) return false;
+  UnregisterInputSource(Line().get());
+  return true;
+}
 }  // namespace
 
 void UseConnection(std::unique_ptr<Connection> connection) {
@@ -44,7 +53,12 @@ void ClearReceiveBuffer() {
   if (Line()) Line()->ClearReceiveBuffer();
 }
 
-bool DataWaiting() { return Line() && Line()->DataWaiting(); }
+bool DataWaiting() {
+  if (!Line()) return false;
+  if (Line()->DataWaiting()) return true;
+  StopWaitingIfLost();
+  return false;
+}
 
 int ReadChar() { return Line() ? Line()->ReadChar() : -1; }
 
@@ -52,6 +66,6 @@ void SendString(std::string_view bytes) {
   if (Line() && !bytes.empty()) Line()->Send(bytes);
 }
 
-bool CarrierLost() { return Line() && Line()->CarrierLost(); }
+bool CarrierLost() { return Line() && StopWaitingIfLost(); }
 
 }  // namespace krv

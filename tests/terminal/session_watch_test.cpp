@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <memory>
 #include <initializer_list>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "krv_lib/platform/local_screen.h"
+#include "krv_lib/platform/stdio_connection.h"
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/serial_port.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/session_watch.h"
 #include "session_state.h"
@@ -61,6 +65,18 @@ TEST_F(SessionWatchTest, CarrierLostWhileWaitingForAKeyEndsTheVisit) {
   WhileWaiting([this] { caller().DropCarrier(); });
   EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{8});
+}
+
+TEST_F(SessionWatchTest, InputLeftOnADroppedLineNoLongerWakesTheDoor) {
+  // The visit's ending runs with the line still installed; whatever it
+  // waits for, keys left on the dead line must not wake it, as nothing
+  // reads them any more.
+  bool woke = true;
+  krv::Hooks().ExitDoor = [&woke] { woke = krv::WaitForInput(5); };
+  caller().Feed("x");
+  caller().DropCarrier();
+  EXPECT_TRUE(Ends([] { krv::CheckCarrier(); }));
+  EXPECT_FALSE(woke);
 }
 
 TEST_F(SessionWatchTest, NoPortMeansNoCarrierWatch) {
@@ -385,6 +401,21 @@ TEST_F(SessionWatchTest, BreakablePauseEndsAtTheFirstKeyAndKeepsIt) {
   krv::Pause(2, 1);
   EXPECT_EQ(session.InKey, "k");
   EXPECT_LT(krv::DayClock() - start, 2.0);
+}
+
+TEST_F(SessionWatchTest, PauseOnALineAtItsEndSleepsInsteadOfSpinning) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  close(in[1]);  // the caller's side has gone: the line reads as ready for ever
+  krv::UseConnection(std::make_unique<krv::StdioConnection>(in[0], out[1]));
+  for (int breakable : {0, 1}) {
+    double start = krv::DayClock();
+    krv::Pause(3, breakable);
+    EXPECT_NEAR(krv::DayClock() - start, 3.0, 1e-6) << breakable;
+  }
+  krv::UseConnection(nullptr);
+  for (int fd : {in[0], out[0], out[1]}) close(fd);
 }
 
 TEST_F(SessionWatchTest, PauseAcrossMidnightLastsItsLength) {

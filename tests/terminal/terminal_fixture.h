@@ -5,8 +5,11 @@
 // tell a door that sleeps until something can happen from one that polls.
 #pragma once
 
+#include <poll.h>
+
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,15 +23,28 @@ class ScriptedClock : public krv::FakeClock {
 
   bool WaitFor(double seconds, std::span<pollfd> fds) override {
     waits.push_back(seconds);
-    if (events.empty()) return FakeClock::WaitFor(seconds, fds);
-    auto event = std::move(events.front());
-    events.pop_front();
-    event();
-    return true;
+    if (!events.empty()) {
+      immediate_wakes = 0;
+      auto event = std::move(events.front());
+      events.pop_front();
+      event();
+      return true;
+    }
+    // A real descriptor that is ready (a line at its end, say) ends the
+    // wait at once, as poll() does, with no time passing. A door that keeps
+    // waiting on it without acting is spinning.
+    if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) {
+      if (++immediate_wakes > kSpinLimit) throw std::runtime_error("the door spins on a ready descriptor");
+      return true;
+    }
+    immediate_wakes = 0;
+    return FakeClock::WaitFor(seconds, fds);
   }
 
+  static constexpr int kSpinLimit = 1000;
   std::deque<std::function<void()>> events;
   std::vector<double> waits;
+  int immediate_wakes = 0;
 };
 
 class TerminalTest : public DoorTest {
