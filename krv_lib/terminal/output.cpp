@@ -71,7 +71,8 @@ void SetColor(int fg, int bg) {
   } else {
     joined = fg_seq + bg_seq;
   }
-  if (!joined.empty()) SendToCaller(joined);
+  // With no colour given nothing goes out, but the carrier is still watched.
+  SendToCaller(joined);
 }
 
 void PutText(int row, int col, int fg, int bg, int line_mode) {

@@ -61,6 +61,26 @@ TEST_F(SessionWatchTest, CarrierLostDuringOutputEndsTheVisitOnTheLocalScreen) {
   EXPECT_EQ(Screen().WindowBottom(), 25);
 }
 
+TEST_F(SessionWatchTest, EveryOutputCallWatchesTheCarrier) {
+  const struct {
+    const char* name;
+    void (*call)();
+  } cases[] = {
+      {"SetColor with no colour", [] { krv::SetColor(-1, -1); }},
+      {"SetColor", [] { krv::SetColor(7, 0); }},
+      {"PutText with nothing", [] { krv::PutText(-1, -1, -1, -1, 0); }},
+      {"ClearLineFrom", [] { krv::ClearLineFrom(3, 3); }},
+  };
+  caller().DropCarrier();
+  for (const auto& c : cases) {
+    session.LocalMode = false;  // as before the first loss was seen
+    session.PortOpen = true;
+    exit_reasons.clear();
+    EXPECT_TRUE(Ends(c.call)) << c.name;
+    EXPECT_EQ(exit_reasons, std::vector<int>{8}) << c.name;
+  }
+}
+
 TEST_F(SessionWatchTest, CarrierLostWhileWaitingForAKeyEndsTheVisit) {
   WhileWaiting([this] { caller().DropCarrier(); });
   EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
