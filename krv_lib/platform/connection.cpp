@@ -132,7 +132,8 @@ int InputNormaliser::Pop() {
 void InputNormaliser::Clear() {
   ready_.clear();
   pending_.clear();
-  last_was_cr_ = false;
+  // A line end's LF still to come belongs to the Enter just dropped or read,
+  // not to a new one.
 }
 
 double InputNormaliser::HoldRemaining(double now) const {

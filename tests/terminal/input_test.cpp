@@ -75,6 +75,24 @@ TEST_F(InputTest, RemoteKeysAreTheLastOfEachBurst) {
   EXPECT_EQ(krv::ReadRemoteKey(), "q");  // nothing waiting: a local key stays
 }
 
+TEST_F(InputTest, EnterSplitAcrossTwoInputsIsOneEnter) {
+  // The line end's second byte comes in only after the next input emptied
+  // the receive buffer: it is still the tail of the same Enter.
+  const struct {
+    std::string enter;
+  } cases[] = {{"\r\n"}, {std::string("\r\0", 2)}};
+  for (const auto& c : cases) {
+    CallerTypesLater(c.enter.substr(0, 1));
+    krv::GetKey(0);
+    EXPECT_EQ(session.InKey, "\r");
+    CallerTypesLater(c.enter.substr(1));
+    CallerTypesLater("k");
+    krv::GetKey(0);
+    EXPECT_EQ(session.InKey, "k") << "a second Enter from " << (c.enter[1] == '\n' ? "LF" : "NUL");
+    script.events.clear();
+  }
+}
+
 TEST_F(InputTest, OneKeyReadsFilterByClass) {
   const struct {
     int char_class;
