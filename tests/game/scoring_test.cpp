@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game_fixture.h"
@@ -97,6 +99,30 @@ TEST_F(ScoringTest, ARowWithACardLeftShowsAndAwardsNothing) {
   vl::RowBonus(19);
   EXPECT_EQ(TakeSent(), "");
   EXPECT_EQ(session.ScoreTotal, 0);
+}
+
+TEST_F(ScoringTest, AHugeTotalStopsAtTheLargestCountInsteadOfWrapping) {
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    std::int32_t before;
+    bool empties_bottom_row;  // the play also earns the 1000 bonus
+    std::int32_t after;
+  };
+  const Case cases[] = {
+      {kMost - 5000, true, kMost - 3900},
+      {kMost - 100, false, kMost},
+      {kMost - 50, false, kMost},
+      {kMost - 1050, true, kMost},  // last: its score box is checked below
+  };
+  for (const auto& c : cases) {
+    DealClearableHand();  // position 22 fits the pile
+    Hand = vl::HandState{};
+    if (c.empties_bottom_row) TakeFromTree({23, 24, 25, 26, 27, 28});
+    session.ScoreTotal = c.before;
+    vl::PlayCard();
+    EXPECT_EQ(session.ScoreTotal, c.after) << c.before;
+  }
+  EXPECT_EQ(Shown(11, 14, 16), "   2,147,483,647");
 }
 
 }  // namespace

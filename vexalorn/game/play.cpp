@@ -77,7 +77,7 @@ GameStep PlayCard() {
   DealtDeck[selected]->InTree = false;
   RemoveTreeCard(selected);
   RowBonus(Hand.CursorRow);
-  session.ScoreTotal += kPointsPerCard;
+  AddPoints(kPointsPerCard);
   ShowScore();
   return MoveCursor(Hand.MoveDir);
 }

@@ -1,5 +1,7 @@
 #include "vexalorn/game/scoring.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "session_state.h"
@@ -45,6 +47,11 @@ void ShowYouWin(int screen_row) {
 
 }  // namespace
 
+void AddPoints(int points) {
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  session.ScoreTotal = session.ScoreTotal > kMost - points ? kMost : session.ScoreTotal + points;
+}
+
 void RowBonus(int screen_row) {
   const int tree_row = TreeRowOfScreenRow(screen_row);
   if (!RowEmpty(tree_row)) return;
@@ -57,7 +64,7 @@ void RowBonus(int screen_row) {
     if (won_hand) ShowYouWin(screen_row);
     return;
   }
-  session.ScoreTotal += points;
+  AddPoints(points);
   if (free_hand) {
     ++session.FreeHandsWon;
     ++session.HandsAllowed;
