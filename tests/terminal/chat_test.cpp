@@ -76,6 +76,22 @@ TEST_F(ChatTest, ScreenIsSplitInTwoHalves) {
   EXPECT_TRUE(session.BoardShown);
 }
 
+TEST_F(ChatTest, BytesTheCallerGets) {
+  // Colours go out only for the frame and the chat colour at the start;
+  // each character travels behind its position alone.
+  Caller("h");
+  Sysop("y");
+  Sysop(kEsc);
+  krv::SplitScreenChat();
+  const std::string bar(79, ' ');
+  const std::string frame = "\x1b[0;30m\x1b[47m";
+  EXPECT_EQ(caller().TakeSent(),
+            "\x1b[40m\x1b[2J" + frame + "\x1b[2;1H" + bar + frame + "\x1b[12;1H" +
+                std::string(24, ' ') + "Split Screen Chat Now Activated" + std::string(24, ' ') +
+                frame + "\x1b[22;1H" + bar + "\x1b[1;36m\x1b[44m\x1b[3;2H" + "\x1b[3;2Hh" +
+                "\x1b[13;2Hy");
+}
+
 TEST_F(ChatTest, BothSidesTypeIntoTheirOwnHalf) {
   CallerTypes("hi");
   SysopTypes("yo");
