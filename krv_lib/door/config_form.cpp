@@ -1,7 +1,9 @@
 #include "krv_lib/door/config_form.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "krv_lib/platform/files.h"
 #include "krv_lib/terminal/text_helpers.h"
@@ -32,14 +34,14 @@ std::string PortSetting(std::string_view value, std::string& error) {
     port = v.substr(0, slash);
     irq = v.substr(slash + 1);
     if (!AllDigits(irq) || irq.size() > 2 || std::stoi(irq) > 15) {
-      error = "The IRQ after \"/\" must be a number from 0 to 15.";
+      error = "The IRQ after / must be a number from 0 to 15.";
       return v;
     }
   }
   bool known = port == "0" || port == "1" || port == "2" || port == "3" || port == "4" ||
                port == "1016" || port == "760" || port == "1000" || port == "744";
   if (!known) {
-    error = "Use 0 (caller on stdin/stdout), 1-4, or 1016, 760, 1000, 744 with /IRQ.";
+    error = "Use 0 (stdin/stdout), 1-4, or 1016, 760, 1000, 744 plus /IRQ.";
     return v;
   }
   // The door splits settings of two or more characters at "/", so a base
@@ -51,13 +53,15 @@ std::string PortSetting(std::string_view value, std::string& error) {
   return v;
 }
 
+bool IsNodeCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
 std::string DropFileName(std::string_view value, std::string& error) {
   std::string v = UpperCase(Trim(value));
   if (v == "DOOR.SYS" || v == "CALLINFO.BBS" || v == "SFDOORS.DAT") return v;
   // The door recognises DORINFO by its first seven characters as written, so
   // the name is kept in upper case.
   if (v.size() == 12 && v.rfind("DORINFO", 0) == 0 && v.substr(8) == ".DEF" &&
-      v[7] >= '0' && v[7] <= '9')
+      IsNodeCharacter(v[7]))
     return v;
   error = "Use DOOR.SYS, CALLINFO.BBS, SFDOORS.DAT or DORINFOn.DEF.";
   return v;
@@ -69,40 +73,125 @@ std::string Required(std::string_view value, std::string& error) {
   return v;
 }
 
+void GoToLine(ConfigForm& form, int line) {
+  form.line = std::clamp(line, 0, kConfigLines - 1);
+  form.text = form.values[form.line];
+  form.untouched = true;
+}
+
+// Takes the field's text as the line's value; false (and the reason in
+// `message`) when it is refused.
+bool TakeLine(ConfigForm& form) {
+  std::string error;
+  std::string value = NormaliseConfigValue(form.line, form.text, error);
+  if (!error.empty()) {
+    form.message = error;
+    return false;
+  }
+  form.values[form.line] = value;
+  form.text = value;
+  form.message.clear();
+  return true;
+}
+
+// Values read from an old file were never checked: the first refused one
+// gets the cursor instead of the question.
+void AskToSave(ConfigForm& form) {
+  for (int i = 0; i < kConfigLines; ++i) {
+    std::string error;
+    NormaliseConfigValue(i, form.values[i], error);
+    if (!error.empty()) {
+      GoToLine(form, i);
+      form.message = error;
+      return;
+    }
+  }
+  form.message.clear();
+  form.step = FormStep::kAskingToSave;
+}
+
+constexpr std::string_view kCtrlC = "\x03";
+constexpr std::string_view kEscape = "\x1b";
+constexpr std::string_view kUp("\0H", 2);
+constexpr std::string_view kDown("\0P", 2);
+
+void EditingKey(ConfigForm& form, std::string_view key) {
+  if (key == kEscape) {
+    if (TakeLine(form)) AskToSave(form);
+  } else if (key == "\r" || key == "\t" || key == kDown) {
+    if (!TakeLine(form)) return;
+    if (form.line == kConfigLines - 1) AskToSave(form);
+    else GoToLine(form, form.line + 1);
+  } else if (key == kUp) {
+    if (form.untouched) {
+      form.message.clear();
+      GoToLine(form, form.line - 1);
+    } else if (TakeLine(form)) {
+      GoToLine(form, form.line - 1);
+    }
+  } else if (key == "\b") {
+    form.untouched = false;
+    if (!form.text.empty()) form.text.pop_back();
+  } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
+    if (form.untouched) form.text.clear();
+    form.untouched = false;
+    if (static_cast<int>(form.text.size()) < ConfigFields()[form.line].max_len)
+      form.text.push_back(key[0]);
+  }
+}
+
 }  // namespace
 
 const std::array<ConfigField, kConfigLines>& ConfigFields() {
   static const std::array<ConfigField, kConfigLines> fields = {{
-      {"Caller's line", "0 = caller on stdin/stdout (Linux BBS); 1-4 = /dev/ttyS0-3", 8},
-      {"Multi-node (Y/N)", "Y when several nodes share this door directory's score files", 1},
-      {"BBS name", "Shown to the caller when the door closes", 40},
-      {"Sysop name", "Your name; the player's name in a LOCAL game", 30},
-      {"Drop file name", "DOOR.SYS, CALLINFO.BBS, SFDOORS.DAT or DORINFOn.DEF", 12},
-      {"Drop file directory", "Where the BBS writes the drop file, ending in /", 40},
-      {"Activity log", "LOG keeps VEXALORN.LOG; NONE keeps no log", 4},
-      {"Plain bulletin", "Path of the plain-text score bulletin (empty: no bulletins)", 40},
-      {"ANSI bulletin", "Path of the ANSI score bulletin (empty: no bulletins)", 40},
-      {"Door name", "The door's name as the BBS shows it", 30},
-      {"Hands per day", "Hands a caller may play a day, 1 to 5", 1},
-      {"Extra days", "Make-up or play-ahead days a caller may start per visit (0 = none)", 2},
-      {"Play-ahead from day", "Day of the month from which days ahead are offered, 1 to 31", 2},
+      {"Caller's line",
+       "0: the caller is on the door's standard input/output (Linux BBS packages).",
+       "1-4: serial port /dev/ttyS0-3 (or 1016, 760, 1000, 744 with an IRQ: 1016/4).", 7},
+      {"Multi-node (Y/N)",
+       "Y when several nodes run the door in this directory and share its scores;",
+       "every visit then ends by 23:59:55 so the next day can start cleanly.", 1},
+      {"BBS name", "Your BBS's name, shown to the caller when the door closes.", "", 40},
+      {"Sysop name", "Your name; a LOCAL game (vexalorn VEXALORN.CFG LOCAL) is played under it.",
+       "", 36},
+      {"Drop file name", "The caller-information file your BBS writes for the door:",
+       "DOOR.SYS, CALLINFO.BBS, SFDOORS.DAT or DORINFOn.DEF (n: the node number).",
+       12},
+      {"Drop file directory", "Where your BBS writes that file for this node, e.g. /srv/bbs/node1/.",
+       "It ends in / (the name is joined on directly); ./ is the door directory.", 52},
+      {"Activity log", "LOG: three lines per visit in VEXALORN.LOG in the door directory.",
+       "NONE: no log.", 4},
+      {"Plain bulletin", "Where the door writes the plain-text score bulletin for your BBS,",
+       "e.g. /srv/bbs/text/vlscore.asc. Leave line 8 or 9 empty for no bulletins.", 52},
+      {"ANSI bulletin", "Where the door writes the ANSI (colour) score bulletin,",
+       "e.g. /srv/bbs/text/vlscore.ans. Leave line 8 or 9 empty for no bulletins.", 52},
+      {"Door name", "The door's name as your BBS lists it, shown when the door closes.", "", 36},
+      {"Hands per day", "Hands a caller may play a day, 1 to 5.",
+       "Clearing the top two rows of the tree wins free hands on top of these.", 1},
+      {"Extra days", "Missed days (make-up) or days ahead a caller may play in one visit,",
+       "0 to 31; 0 turns extra days off.", 2},
+      {"Play-ahead from day", "Day of the month from which callers may play days ahead, 1 to 31",
+       "(make-up days come first; 31 offers days ahead only on the 31st).", 2},
   }};
   return fields;
 }
 
 ConfigValues DefaultConfigValues() {
-  return {"0", "N", "My BBS", "Sysop", "DOOR.SYS", "./", "LOG", "VLSCORES.ASC",
-          "VLSCORES.ANS", "Vexa-Lorn", "3", "2", "20"};
+  return {"0", "N", "My BBS", "Sysop", "DOOR.SYS", "./", "LOG", "VLSCORE.ASC",
+          "VLSCORE.ANS", "Vexa-Lorn", "3", "2", "20"};
 }
 
-bool LoadConfigValues(const std::string& path, ConfigValues& values) {
+ConfigLoad LoadConfigValues(const std::string& path, ConfigValues& values) {
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return ConfigLoad::kMissing;
+  if (status.type() != std::filesystem::file_type::regular) return ConfigLoad::kUnreadable;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  auto lines = SplitLines(text.str());
+  if (!in) return ConfigLoad::kUnreadable;
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return ConfigLoad::kUnreadable;
+  auto lines = SplitLines(text);
   for (size_t i = 0; i < lines.size() && i < values.size(); ++i) values[i] = Trim(lines[i]);
-  return true;
+  return ConfigLoad::kLoaded;
 }
 
 std::string NormaliseConfigValue(int index, std::string_view value, std::string& error) {
@@ -158,7 +247,43 @@ std::string FormatConfigFile(const ConfigValues& values) {
 }
 
 void SaveConfigValues(const std::string& path, const ConfigValues& values) {
-  ReplaceFileContents(path, FormatConfigFile(values), Share::kExclusive);
+  std::string target = path;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    auto resolved = std::filesystem::weakly_canonical(path, ec);
+    if (!ec) target = resolved.string();
+  }
+  ReplaceFileContents(target, FormatConfigFile(values), Share::kExclusive);
+}
+
+ConfigForm StartConfigForm(const ConfigValues& values) {
+  ConfigForm form;
+  form.values = values;
+  GoToLine(form, 0);
+  return form;
+}
+
+void FormKey(ConfigForm& form, std::string_view key) {
+  if (key == kCtrlC) {
+    form.step = FormStep::kQuit;
+    return;
+  }
+  switch (form.step) {
+    case FormStep::kEditing:
+      EditingKey(form, key);
+      return;
+    case FormStep::kAskingToSave:
+      if (key == "Y" || key == "y") form.step = FormStep::kSave;
+      if (key == "N" || key == "n") form.step = FormStep::kQuit;
+      if (key == "E" || key == "e" || key == kEscape) {
+        form.step = FormStep::kEditing;
+        GoToLine(form, 0);
+      }
+      return;
+    case FormStep::kSave:
+    case FormStep::kQuit:
+      return;
+  }
 }
 
 }  // namespace krv

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <vector>
+
 #include "support/door_fixture.h"
 
 namespace {
@@ -21,20 +25,25 @@ TEST(ConfigForm, ValuesAreCheckedAndTidiedAsTheDoorWillReadThem) {
       {1, "1016", "", false},  // the door cannot split a base address without /IRQ
       {1, "5", "", false},
       {1, "2/x", "", false},
+      {1, "2/", "", false},
       {2, "y", "Y", true},
       {2, "maybe", "", false},
       {3, "  ", "", false},
       {5, "door.sys", "DOOR.SYS", true},
       {5, "dorinfo3.def", "DORINFO3.DEF", true},
+      {5, "DORINFO.DEF", "", false},
       {5, "CHAIN.TXT", "", false},
       {6, "/srv/bbs/node1", "/srv/bbs/node1/", true},
       {6, "", "", true},
       {7, "log", "LOG", true},
       {7, "", "NONE", true},
+      {7, "maybe", "", false},
       {11, "0", "", false},
       {11, "5", "5", true},
       {11, "9", "", false},
+      {11, "", "", false},
       {12, "0", "0", true},
+      {12, "-2", "", false},
       {13, "31", "31", true},
       {13, "32", "", false},
   };
@@ -48,12 +57,91 @@ TEST(ConfigForm, ValuesAreCheckedAndTidiedAsTheDoorWillReadThem) {
   }
 }
 
+TEST(ConfigForm, DefaultsPassTheirOwnChecksAndEveryTextFitsTheScreen) {
+  const krv::ConfigValues defaults = krv::DefaultConfigValues();
+  for (int i = 0; i < krv::kConfigLines; ++i) {
+    std::string error;
+    EXPECT_EQ(krv::NormaliseConfigValue(i, defaults[i], error), defaults[i]) << "line " << i + 1;
+    EXPECT_EQ(error, "") << "line " << i + 1;
+    // The form writes explanations from column 3 of an 80-column screen.
+    EXPECT_LE(std::string(krv::ConfigFields()[i].help).size(), 78u) << "line " << i + 1;
+    EXPECT_LE(std::string(krv::ConfigFields()[i].more).size(), 78u) << "line " << i + 1;
+  }
+}
+
+const std::string kUp("\0H", 2);
+const std::string kDown("\0P", 2);
+const std::string kEsc = "\x1b";
+const std::string kCtrlC = "\x03";
+
+struct FormCase {
+  const char* name;
+  std::map<int, std::string> start;  // file values (index 0-12) unlike the defaults
+  std::vector<std::string> keys;
+  krv::FormStep step;
+  int line;                              // line with the cursor afterwards (0-12)
+  std::map<int, std::string> values;     // values expected afterwards
+  bool refused;                          // a message says why a value was refused
+};
+
+TEST(ConfigForm, KeysMoveEditRefuseAndEndTheForm) {
+  using S = krv::FormStep;
+  const FormCase cases[] = {
+      {"Enter keeps every shown value", {}, std::vector<std::string>(13, "\r"), S::kAskingToSave,
+       12, {}, false},
+      {"a typed character replaces the shown value", {}, {"\r", "y", "\r"}, S::kEditing, 2,
+       {{1, "Y"}}, false},
+      {"Backspace edits the shown value", {}, {"\r", "\r", "\b", "\b", "\b", "C", "l", "u", "b", "\r"},
+       S::kEditing, 3, {{2, "My Club"}}, false},
+      {"a refused value keeps the line and the old value", {}, {"5", "\r"}, S::kEditing, 0,
+       {{0, "0"}}, true},
+      {"a refused value can be put right", {}, {"5", "\r", "\b", "1", "\r"}, S::kEditing, 1,
+       {{0, "1"}}, false},
+      {"Down takes the value like Enter", {}, {"2", "/", "5", kDown}, S::kEditing, 1,
+       {{0, "2/5"}}, false},
+      {"Up goes back a line", {}, {"\r", "\r", kUp}, S::kEditing, 1, {}, false},
+      {"Up on the first line stays there", {}, {kUp}, S::kEditing, 0, {}, false},
+      {"Up keeps a good typed value", {}, {"\r", "\r", "X", kUp}, S::kEditing, 1, {{2, "X"}},
+       false},
+      {"Up refuses a bad typed value", {}, {"\r", "x", kUp}, S::kEditing, 1, {{1, "N"}}, true},
+      {"a field takes no more than its length", {}, {"\r", "y", "y", "\r"}, S::kEditing, 2,
+       {{1, "Y"}}, false},
+      {"control keys are not typed", {}, {"\r", "\r", "\x07", "\x01", "\r"}, S::kEditing, 3,
+       {{2, "My BBS"}}, false},
+      {"Esc asks to save, Y saves", {}, {"1", kEsc, "y"}, S::kSave, 0, {{0, "1"}}, false},
+      {"N quits without saving", {}, {kEsc, "N"}, S::kQuit, 0, {}, false},
+      {"E edits again from the first line", {}, {"\r", "\r", kEsc, "E"}, S::kEditing, 0, {},
+       false},
+      {"other keys leave the question open", {}, {kEsc, "x", "\r"}, S::kAskingToSave, 0, {},
+       false},
+      {"Ctrl-C quits while editing", {}, {"1", kCtrlC}, S::kQuit, 0, {}, false},
+      {"Ctrl-C quits at the question", {}, {kEsc, kCtrlC}, S::kQuit, 0, {}, false},
+      {"a bad value from the old file holds up the question", {{10, "9"}}, {kEsc}, S::kEditing,
+       10, {{10, "9"}}, true},
+      {"an old file's value is tidied when passed", {{4, " door.sys "}},
+       {"\r", "\r", "\r", "\r", "\r"}, S::kEditing, 5, {{4, "DOOR.SYS"}}, false},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    krv::ConfigValues start = krv::DefaultConfigValues();
+    for (const auto& [i, v] : c.start) start[i] = v;
+    krv::ConfigForm form = krv::StartConfigForm(start);
+    for (const std::string& key : c.keys) krv::FormKey(form, key);
+    EXPECT_EQ(form.step, c.step);
+    EXPECT_EQ(form.line, c.line);
+    EXPECT_EQ(!form.message.empty(), c.refused) << form.message;
+    krv::ConfigValues expected = start;
+    for (const auto& [i, v] : c.values) expected[i] = v;
+    EXPECT_EQ(form.values, expected);
+  }
+}
+
 class ConfigFormFiles : public DoorTest {};
 
 TEST_F(ConfigFormFiles, ExistingFileIsShownAndRewrittenWithCrLf) {
   WriteFile("VEXALORN.CFG", "2/3\nY\nThe Board\nAl\ndoor.sys\n/bbs/\nLOG\na\nb\nDoor\n4\n1\n15\n");
   krv::ConfigValues values = krv::DefaultConfigValues();
-  ASSERT_TRUE(krv::LoadConfigValues("VEXALORN.CFG", values));
+  ASSERT_EQ(krv::LoadConfigValues("VEXALORN.CFG", values), krv::ConfigLoad::kLoaded);
   EXPECT_EQ(values[0], "2/3");
   EXPECT_EQ(values[2], "The Board");
   EXPECT_EQ(values[12], "15");
@@ -62,13 +150,25 @@ TEST_F(ConfigFormFiles, ExistingFileIsShownAndRewrittenWithCrLf) {
             "2/3\r\nY\r\nThe Board\r\nAl\r\ndoor.sys\r\n/bbs/\r\nLOG\r\na\r\nb\r\nDoor\r\n4\r\n1\r\n15\r\n");
 }
 
-TEST_F(ConfigFormFiles, ShortFileKeepsDefaultsForMissingLines) {
+TEST_F(ConfigFormFiles, ShortMissingAndUnreadableFiles) {
   WriteFile("SHORT.CFG", "1\r\nN\r\n");
   krv::ConfigValues values = krv::DefaultConfigValues();
-  ASSERT_TRUE(krv::LoadConfigValues("SHORT.CFG", values));
+  ASSERT_EQ(krv::LoadConfigValues("SHORT.CFG", values), krv::ConfigLoad::kLoaded);
   EXPECT_EQ(values[0], "1");
   EXPECT_EQ(values[10], krv::DefaultConfigValues()[10]);
-  EXPECT_FALSE(krv::LoadConfigValues("MISSING.CFG", values));
+  EXPECT_EQ(krv::LoadConfigValues("MISSING.CFG", values), krv::ConfigLoad::kMissing);
+  // Something there that cannot be read must not be taken for a new file
+  // (saving would replace it).
+  std::filesystem::create_directory("ADIR.CFG");
+  EXPECT_EQ(krv::LoadConfigValues("ADIR.CFG", values), krv::ConfigLoad::kUnreadable);
+}
+
+TEST_F(ConfigFormFiles, SavingThroughALinkRewritesTheFileItNames) {
+  WriteFile("SHARED.CFG", "old\r\n");
+  std::filesystem::create_symlink("SHARED.CFG", "NODE1.CFG");
+  krv::SaveConfigValues("NODE1.CFG", krv::DefaultConfigValues());
+  EXPECT_TRUE(std::filesystem::is_symlink("NODE1.CFG"));
+  EXPECT_EQ(ReadFile("SHARED.CFG"), krv::FormatConfigFile(krv::DefaultConfigValues()));
 }
 
 }  // namespace

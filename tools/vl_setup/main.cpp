@@ -1,140 +1,211 @@
 // The set-up program: writes the door's 13-line configuration file with the
-// door's own screens and field editor. The door starts it (as VL_SETUP.COM)
-// for an empty command line or SETUP; sysops may also run it directly:
-//   vl_setup [CONFIG-FILE]      (default VEXALORN.CFG)
+// door's own screen and colours. The door starts it (as VL_SETUP.COM) for an
+// empty command line or SETUP; sysops may also run it directly:
+//   vl_setup [CONFIG-FILE]      (default VEXALORN.CFG in any letter case)
+// Exit status 0 when the file was written, 1 when it was left as it was.
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "krv_lib/door/config_form.h"
-#include "krv_lib/platform/clock.h"
+#include "krv_lib/door/file_case.h"
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/local_screen.h"
-#include "krv_lib/platform/process_end.h"
 #include "krv_lib/platform/wait.h"
-#include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 
 namespace {
 
 constexpr int kFirstRow = 4;
-constexpr int kValueCol = 30;
-constexpr int kHelpRow = 19;
-constexpr int kMessageRow = 21;
+constexpr int kNumberCol = 3;
+constexpr int kLabelCol = 7;
+constexpr int kValueCol = 28;
+constexpr int kValueWidth = 80 - kValueCol;  // the field bar may reach the last column
+constexpr int kRuleRow = kFirstRow + krv::kConfigLines;
+constexpr int kHelpRow = kRuleRow + 1;
+constexpr int kMessageRow = kHelpRow + 3;
+constexpr int kKeysRow = 24;
+
+constexpr char kDoubleRule = static_cast<char>(205);
+constexpr char kSingleRule = static_cast<char>(196);
 
 void Say(int row, int col, int fg, int bg, const std::string& text) {
-  session.OutText = text;
-  krv::PutText(row, col, fg, bg, 0);
+  krv::PutAt(row, col, fg, bg, text);
 }
 
-void DrawForm(const std::string& path, const krv::ConfigValues& values) {
-  krv::PutText(1, 1, 16, 0, 0);
-  Say(1, 28, 15, 0, "Vexa-Lorn Set-Up, " + session.GameVersion);
-  Say(2, 1, 9, 0, std::string(80, static_cast<char>(205)));
-  Say(3, 3, 7, 0, "Configuration file: " + path);
-  for (int i = 0; i < krv::kConfigLines; ++i) {
-    char num[8];
-    std::snprintf(num, sizeof num, "%2d. ", i + 1);
-    Say(kFirstRow + i, 3, 11, 0, num);
-    Say(-1, -1, 14, 0, krv::ConfigFields()[i].label);
-    Say(kFirstRow + i, kValueCol, 15, 0, values[i]);
-  }
-  Say(18, 1, 9, 0, std::string(80, static_cast<char>(196)));
-  Say(23, 3, 7, 0, "Enter: next line   Up/Down arrows: move   Backspace: edit");
-}
-
-void ShowLine(int row, int fg, const std::string& text) {
+// A whole row of text from column 3; cut at the screen's edge so it never
+// runs on into the next row.
+void SayLine(int row, int fg, const std::string& text) {
   krv::ClearLineFrom(row, 1);
-  Say(row, 3, fg, 0, text);
+  Say(row, kNumberCol, fg, 0, text.substr(0, 80 - kNumberCol));
 }
 
-// Reads line `i`; returns -1 to go back a line, +1 to go on.
-int EditLine(int i, krv::ConfigValues& values) {
-  const krv::ConfigField& field = krv::ConfigFields()[i];
-  ShowLine(kHelpRow, 7, field.help);
-  for (;;) {
-    int col = kValueCol;
-    int row = kFirstRow + i;
+// The end of a text too long for its place, so the cursor's end shows.
+std::string Tail(const std::string& text, int width) {
+  return static_cast<int>(text.size()) <= width ? text : text.substr(text.size() - width);
+}
+
+void DrawFrame(const std::string& path, krv::ConfigLoad load) {
+  krv::Screen().SetWindow(1, 25);
+  krv::PutAt(1, 1, 16, 0, "");
+  const std::string title = session.GameTitle + " Set-Up " + session.GameVersion;
+  Say(1, (80 - static_cast<int>(title.size())) / 2 + 1, 15, 0, title);
+  Say(2, 1, 9, 0, std::string(80, kDoubleRule));
+  const std::string state = load == krv::ConfigLoad::kLoaded ? "  (current values)"
+                                                             : "  (new file: suggested values)";
+  Say(3, kNumberCol, 7, 0, "Configuration file: ");
+  Say(-1, -1, 15, 0, Tail(path, 77 - 20 - static_cast<int>(state.size())));
+  Say(-1, -1, 10, 0, state);
+  for (int i = 0; i < krv::kConfigLines; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%2d.", i + 1);
+    Say(kFirstRow + i, kNumberCol, 11, 0, number);
+    Say(kFirstRow + i, kLabelCol, 14, 0, krv::ConfigFields()[i].label);
+  }
+  Say(kRuleRow, 1, 9, 0, std::string(80, kSingleRule));
+  Say(kKeysRow, kNumberCol, 7, 0,
+      "Enter/Down: next line   Up: back a line   Esc: done   Ctrl-C: quit unsaved");
+}
+
+// The edited line's field: its longest value and a place for the cursor.
+int BarWidth(int line) { return std::min(krv::ConfigFields()[line].max_len + 1, kValueWidth); }
+
+void DrawValues(const krv::ConfigForm& form) {
+  for (int i = 0; i < krv::kConfigLines; ++i) {
+    const int row = kFirstRow + i;
     krv::ClearLineFrom(row, kValueCol);
-    session.OutText = values[i];
-    krv::ReadInput(row, col, 15, 1, field.max_len > 1 ? field.max_len : 2, 0, 1);
-    std::string key = session.InKey;
-    int step = +1;
-    if (key == "ARROW_UP") step = -1;
-    if (key == "ARROW_UP" || key == "ARROW_DN") key = values[i];
-    std::string typed;
-    for (char c : key)
-      if (static_cast<unsigned char>(c) >= 32) typed.push_back(c);
-    std::string error;
-    std::string value = krv::NormaliseConfigValue(i, typed, error);
-    if (!error.empty() && step > 0) {
-      ShowLine(kMessageRow, 12, error);
-      continue;
+    if (i == form.line && form.step == krv::FormStep::kEditing) {
+      const int bar = BarWidth(i);
+      std::string shown = Tail(form.text, bar - 1);
+      Say(row, kValueCol, 15, 1, shown + std::string(bar - shown.size(), ' '));
+    } else {
+      Say(row, kValueCol, 15, 0, Tail(form.values[i], kValueWidth - 1));
     }
-    if (error.empty()) values[i] = value;
-    ShowLine(kMessageRow, 7, "");
-    krv::ClearLineFrom(row, kValueCol);
-    Say(row, kValueCol, 15, 0, values[i]);
-    return step;
   }
 }
 
-bool AskSave(const std::string& path) {
-  ShowLine(kHelpRow, 15, "Save these settings to " + path + "?  [Y]es  [N]o, quit  [E]dit again ");
-  for (;;) {
-    krv::GetKey(2);
-    std::string k = krv::UpperCase(session.InKey);
-    if (k == "Y") return true;
-    if (k == "N") return false;
-    if (k == "E") return false;
+void DrawHelp(const krv::ConfigForm& form) {
+  if (form.step == krv::FormStep::kAskingToSave) {
+    SayLine(kHelpRow, 7, "Every line is set.");
+    SayLine(kHelpRow + 1, 15, "Save this configuration?  Y = save   N = quit unsaved   E = edit again ");
+  } else {
+    const krv::ConfigField& field = krv::ConfigFields()[form.line];
+    SayLine(kHelpRow, 7, field.help);
+    SayLine(kHelpRow + 1, 7, field.more);
   }
+  if (form.message.empty()) krv::ClearLineFrom(kMessageRow, 1);
+  else SayLine(kMessageRow, 12, "Not accepted: " + form.message);
+}
+
+void Draw(const krv::ConfigForm& form) {
+  DrawValues(form);
+  DrawHelp(form);
+  krv::LocalScreen& screen = krv::Screen();
+  if (form.step == krv::FormStep::kAskingToSave) {
+    screen.MoveCursor(kHelpRow + 1, 75);
+  } else {
+    const int shown = static_cast<int>(Tail(form.text, BarWidth(form.line) - 1).size());
+    screen.MoveCursor(kFirstRow + form.line, kValueCol + shown);
+  }
+  screen.ShowCursor(true);
+}
+
+// The sysop's terminal has gone (its window closed without a signal).
+bool TerminalGone() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN);
+}
+
+// The next key, or empty once the program must stop (a hang-up or terminate
+// signal, Ctrl-C sent as a signal, or the terminal gone).
+std::string NextKey() {
+  for (;;) {
+    std::string key = krv::ReadLocalKey();
+    if (!key.empty()) return key;
+    if (krv::HangupSignalled() || TerminalGone()) return {};
+    constexpr double kADay = 86400;
+    krv::WaitForInput(kADay);
+  }
+}
+
+// An interrupt from outside (kill -INT, or a terminal not in raw mode) ends
+// the program the way a hang-up does: the terminal restored, nothing written.
+void TreatInterruptAsHangup() {
+  struct sigaction hangup {};
+  sigaction(SIGTERM, nullptr, &hangup);
+  sigaction(SIGINT, &hangup, nullptr);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: vl_setup [CONFIG-FILE]\n"
+               "Writes the door's configuration file (default VEXALORN.CFG).\n");
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path = argc > 1 ? argv[1] : "VEXALORN.CFG";
-  krv::InstallSignalHandlers();
-  session.LocalMode = true;
-  session.DisplayMode = 1;
-  session.SessionPhase = 1;
-  session.UserName = "SYSOP";
-  session.SessionStart = static_cast<int>(krv::DayClock());
-  session.SessionEnd = session.SessionStart + 99 * 60;
-  session.SecondsLeft = 99 * 60;
-  krv::StartConsole(isatty(0) ? krv::ConsoleKind::kTerminal : krv::ConsoleKind::kHeadlessStdin);
-  krv::Screen().SetWindow(1, 25);
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return Usage();
+  const std::string path = argc == 2 ? argv[1] : krv::FindFileAnyCase("VEXALORN.CFG");
+
   krv::ConfigValues values = krv::DefaultConfigValues();
-  bool existed = krv::LoadConfigValues(path, values);
-  int status = 1;
-  try {
-    for (;;) {
-      DrawForm(path, values);
-      ShowLine(kMessageRow, 10,
-               existed ? "Showing the current settings: press Enter to keep a value."
-                       : "New configuration: press Enter to take a suggested value.");
-      for (int i = 0; i < krv::kConfigLines;) {
-        i += EditLine(i, values);
-        if (i < 0) i = 0;
-      }
-      if (AskSave(path)) {
-        krv::SaveConfigValues(path, values);
-        status = 0;
-        break;
-      }
-      if (krv::UpperCase(session.InKey) == "N") break;
-    }
-  } catch (const krv::ProcessEnding&) {
-  } catch (const krv::UnhandledError& e) {
-    krv::StopConsole();
-    std::fprintf(stderr, "vl_setup: could not write %s (error %d)\n", path.c_str(), e.code);
+  const krv::ConfigLoad load = krv::LoadConfigValues(path, values);
+  if (load == krv::ConfigLoad::kUnreadable) {
+    std::fprintf(stderr, "vl_setup: cannot read %s; it is left as it is.\n", path.c_str());
     return 1;
   }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "vl_setup: run it in a terminal.\n");
+    return 1;
+  }
+
+  krv::InstallSignalHandlers();
+  TreatInterruptAsHangup();
+  session.LocalMode = true;
+  session.DisplayMode = 1;
+  krv::SetStderrIsCaller(false);
+  krv::StartConsole(krv::ConsoleKind::kTerminal);
+  if (!krv::ConsoleAttached()) {
+    krv::StopConsole();
+    return 1;  // the console has said why
+  }
+
+  krv::ConfigForm form = krv::StartConfigForm(values);
+  std::string failure;
+  try {
+    DrawFrame(path, load);
+    while (form.step == krv::FormStep::kEditing || form.step == krv::FormStep::kAskingToSave) {
+      Draw(form);
+      std::string key = NextKey();
+      if (key.empty()) form.step = krv::FormStep::kQuit;
+      else krv::FormKey(form, key);
+    }
+    if (form.step == krv::FormStep::kSave) krv::SaveConfigValues(path, form.values);
+  } catch (const krv::UnhandledError& e) {
+    failure = "could not write " + path + " (error " + std::to_string(e.code) + ")";
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
   krv::StopConsole();
-  std::printf(status == 0 ? "Saved %s.\n" : "%s left unchanged.\n", path.c_str());
-  return status;
+
+  if (!failure.empty()) {
+    std::fprintf(stderr, "vl_setup: %s; it is left as it was.\n", failure.c_str());
+    return 1;
+  }
+  if (form.step == krv::FormStep::kSave) {
+    std::printf("Saved %s.\n", path.c_str());
+    return 0;
+  }
+  std::printf("%s left as it was.\n", path.c_str());
+  return 1;
 }
