@@ -56,6 +56,25 @@ void DrainSignalPipe() {
   }
 }
 
+// Sources whose descriptor has hung up (end of a pipe, a terminal or line
+// gone, a closed descriptor). poll() reports such a descriptor ready for
+// ever while nothing more can be read from it, so the wait stops watching
+// it; what the source already holds still counts. Registering a source
+// again watches it afresh.
+std::vector<InputSource*>& HungUp() {
+  static std::vector<InputSource*> hung_up;
+  return hung_up;
+}
+
+bool IsHungUp(InputSource* source) {
+  const auto& v = HungUp();
+  return std::find(v.begin(), v.end(), source) != v.end();
+}
+
+void Forget(std::vector<InputSource*>& v, InputSource* source) {
+  v.erase(std::remove(v.begin(), v.end(), source), v.end());
+}
+
 bool AnyBuffered() {
   for (InputSource* s : Sources())
     if (s->HasBufferedInput()) return true;
@@ -67,11 +86,12 @@ bool AnyBuffered() {
 void RegisterInputSource(InputSource* source) {
   auto& v = Sources();
   if (std::find(v.begin(), v.end(), source) == v.end()) v.push_back(source);
+  Forget(HungUp(), source);
 }
 
 void UnregisterInputSource(InputSource* source) {
-  auto& v = Sources();
-  v.erase(std::remove(v.begin(), v.end(), source), v.end());
+  Forget(Sources(), source);
+  Forget(HungUp(), source);
 }
 
 void SetBeforeWaitHook(std::function<void()> hook) { BeforeWait() = std::move(hook); }
@@ -95,11 +115,17 @@ bool WaitForInput(double seconds) {
   }
   RunBeforeWaitHooks();
   std::vector<pollfd> fds;
-  for (InputSource* s : Sources())
-    if (s->PollFd() >= 0) fds.push_back(pollfd{s->PollFd(), POLLIN, 0});
+  std::vector<InputSource*> watched;
+  for (InputSource* s : Sources()) {
+    if (s->PollFd() < 0 || IsHungUp(s)) continue;
+    fds.push_back(pollfd{s->PollFd(), POLLIN, 0});
+    watched.push_back(s);
+  }
   if (g_signal_pipe[0] >= 0) fds.push_back(pollfd{g_signal_pipe[0], POLLIN, 0});
   bool ready = CurrentClock().WaitFor(timeout, fds);
   DrainSignalPipe();
+  for (std::size_t i = 0; i < watched.size(); ++i)
+    if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) HungUp().push_back(watched[i]);
   return g_hangup || ready || AnyBuffered();
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <numeric>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/local_screen.h"
+#include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_hooks.h"
@@ -288,6 +290,27 @@ TEST_F(InputTest, InactivityEndsTheVisitAfterFiveMinutesOfSleep) {
   EXPECT_EQ(caller_screen.Text(1, 1, 22), "No input in 5 minutes!");
   EXPECT_EQ(caller_screen.Foreground(1, 13), 4);
   EXPECT_EQ(caller_screen.Foreground(1, 1), 15);
+}
+
+TEST_F(InputTest, KeyboardWhoseTerminalHungUpDoesNotSpinTheWait) {
+  // The sysop's terminal went away without a hang-up signal: its descriptor
+  // polls ready for ever, yet no key will come from it.
+  struct GoneKeyboard : krv::InputSource {
+    int ends[2] = {-1, -1};
+    GoneKeyboard() {
+      if (pipe(ends) == 0) close(ends[1]);
+      krv::RegisterInputSource(this);
+    }
+    ~GoneKeyboard() override {
+      krv::UnregisterInputSource(this);
+      close(ends[0]);
+    }
+    int PollFd() const override { return ends[0]; }
+    bool HasBufferedInput() override { return false; }
+  } keyboard;
+  MakeLocal();
+  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_EQ(exit_reasons, std::vector<int>{7});
 }
 
 TEST_F(InputTest, KeyTimeRoundedUpIsNotMistakenForMidnight) {
