@@ -93,9 +93,11 @@ void ShowOpeningScreen(int mode) {
 }
 
 void ScrollLocalWindow(int top, int left, int bottom, int right, int lines, int attribute) {
-  // The PC's window scroll takes the count as one signed byte.
-  auto signed_lines = static_cast<std::int8_t>(static_cast<std::uint8_t>(lines & 0xff));
-  Screen().ScrollRect(top, left, bottom, right, signed_lines,
+  // The sign picks the direction (up or down); the PC's window scroll takes
+  // only the count, as one byte, so a count of 256 blanks like 0 does.
+  int count = lines % 256;
+  if (count < 0) count = -count;
+  Screen().ScrollRect(top, left, bottom, right, lines < 0 ? -count : count,
                       static_cast<std::uint8_t>(attribute & 0xff));
 }
 

@@ -124,14 +124,14 @@ TEST_F(OpeningScreenTest, NothingToShowMeansNoPause) {
 
 // ---- the sysop-only effects ----------------------------------------------------
 
-TEST(ScrollLocalWindow, TakesTheCountAsASignedByte) {
+TEST(ScrollLocalWindow, SignGivesTheDirectionAndTheCountIsTakenModulo256) {
   struct Case {
     int lines;
     std::string column;  // rows 1-3 of column 1 afterwards
   };
-  for (const Case& c : {Case{1, "bc "}, Case{2, "c  "}, Case{-1, " ab"}, Case{255, " ab"},
-                        Case{257, "bc "}, Case{256, "   "}, Case{0, "   "}, Case{3, "   "},
-                        Case{-128, "   "}}) {
+  for (const Case& c : {Case{1, "bc "}, Case{2, "c  "}, Case{-1, " ab"}, Case{-2, "  a"},
+                        Case{255, "   "}, Case{-255, "   "}, Case{257, "bc "}, Case{-257, " ab"},
+                        Case{256, "   "}, Case{0, "   "}, Case{3, "   "}, Case{-128, "   "}}) {
     krv::Screen().Reset();
     for (int row = 1; row <= 3; ++row) krv::Screen().Put(row, 1, 'a' + row - 1, 7);
     krv::Screen().Put(4, 1, 'z', 7);
