@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,18 @@ Share SharedWhenMultiNode() { return session.MultiNode ? Share::kShared : Share:
 
 // The bytes an opening screen shows: all but the last (normally the
 // end-of-file mark) of a file within the size limit, the first 32768 of a
-// longer one; without its first clear-screen sequence.
-std::string OpeningScreenText(const std::string& path) {
+// longer one; without its first clear-screen sequence. Nothing for a file
+// too short to hold more than its end mark: there is no screen to wait on.
+std::optional<std::string> OpeningScreenText(const std::string& path) {
   DataFile file = DataFile::Open(path, OpenMode::kInput, SharedWhenMultiNode());
   std::int64_t size = file.Size();
   std::int64_t shown = size > kMaxOpeningScreen ? kMaxOpeningScreen : size - 1;
-  std::string text;
-  if (shown > 0) {
-    text.resize(static_cast<std::size_t>(shown));
-    file.ReadAt(0, text.data(), text.size());
+  if (shown <= 0) {
+    file.Close();
+    return std::nullopt;
   }
+  std::string text(static_cast<std::size_t>(shown), '\0');
+  file.ReadAt(0, text.data(), text.size());
   file.Close();
   std::string::size_type clear = text.find("\x1b[2J");
   if (clear != std::string::npos) text.erase(clear, 4);
@@ -72,8 +75,9 @@ void ShowOpeningScreen(int mode) {
   std::string path = session.FileBaseName + (mode == 1 ? ".ANS" : ".ASC");
   ClearBothScreens();
   if (!FileExists(path)) return;
-  std::string text = OpeningScreenText(path);
-  if (text.empty()) return;
+  std::optional<std::string> screen = OpeningScreenText(path);
+  if (!screen) return;
+  const std::string& text = *screen;
 
   std::size_t piece = text.size() / kPieces;
   std::size_t at = 0;

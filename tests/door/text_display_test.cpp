@@ -11,25 +11,30 @@
 
 namespace {
 
-// "ABC..." of `shown` bytes (letters repeating), then the end-of-file mark.
-std::string ScreenFile(std::size_t shown) {
+// "ABC..." of `count` bytes, letters repeating.
+std::string Letters(std::size_t count) {
   std::string text;
-  for (std::size_t i = 0; i < shown; ++i) text.push_back(static_cast<char>('A' + i % 26));
-  return text + "\x1a";
+  for (std::size_t i = 0; i < count; ++i) text.push_back(static_cast<char>('A' + i % 26));
+  return text;
 }
+
+// `shown` letters, then the end-of-file mark.
+std::string ScreenFile(std::size_t shown) { return Letters(shown) + "\x1a"; }
 
 class OpeningScreenTest : public DoorStartupTest {};
 
 TEST_F(OpeningScreenTest, ShowsAllButTheLastByteThenPausesAndWipes) {
   struct Case {
-    std::size_t size;
+    std::string file, shown;
     int mode;
   };
-  for (const Case& c : {Case{47, 1}, Case{11, 2}, Case{1000, 1}}) {
-    SCOPED_TRACE(c.size);
-    std::string file = ScreenFile(c.size - 1);
-    std::string shown = file.substr(0, c.size - 1);
-    WriteFile(c.mode == 1 ? "VEXALORN.ANS" : "VEXALORN.ASC", file);
+  for (const Case& c : {Case{ScreenFile(46), Letters(46), 1}, Case{ScreenFile(10), Letters(10), 2},
+                        Case{ScreenFile(999), Letters(999), 1},
+                        // Nothing left once the clear-screen goes: still a screen.
+                        Case{"\x1b[2J\x1a", "", 1}}) {
+    SCOPED_TRACE(c.file.size());
+    const std::string& shown = c.shown;
+    WriteFile(c.mode == 1 ? "VEXALORN.ANS" : "VEXALORN.ASC", c.file);
     bool shown_locally = false;
     int first_wait = typing.waits() + 1;
     typing.on_wait = [&](int wait) {
