@@ -99,6 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(ParseDropFile, CallInfoSpeedCodesOfARemoteCall) {
+  const std::string kBaud[] = {"2400", "300", "1200", "9600", "19200", "LOCAL", "38400", "57400", ""};
+  for (int code = 0; code <= 8; ++code) {
+    krv::DropFileFacts facts =
+        krv::ParseDropFile("CALLINFO.BBS", Lines({{2, std::to_string(code)}, {28, "REMOTE"}}));
+    EXPECT_EQ(facts.baud_text, kBaud[code]) << "code " << code;
+    EXPECT_FALSE(facts.local) << "code " << code;
+  }
+}
+
 TEST(ParseDropFile, IgnoresEverythingAfterLineSixty) {
   std::vector<std::string> lines(200, "x");
   lines[9] = "Ann";
