@@ -192,6 +192,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveRecordCases,
                                            SaveCase{"AfterAnExtraDay", 3, 1, 1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Counts loaded near the top of their 16-bit fields and raised in play.
+TEST_F(PlayerFileTest, CountsPastTheirFieldsAreSavedAtTheTopNotWrapped) {
+  WritePlayers({Player("JOHN SMITH", 0)});
+  session.RecordNumber = 1;
+  session.DayMarks = Marks("X");
+  session.DaysPlayed = 32768;
+  session.HandsWon = 40000;
+  session.FreeHandsWon = 32768;
+  session.HandsAllowed = 32769;
+  session.HandNumber = 1;
+  vl::SaveRecord();
+  const vl::PlayerRecord saved = ReadPlayers()[0];
+  EXPECT_EQ(saved.DaysPlayed, 32767);
+  EXPECT_EQ(saved.HandsWon, 32767);
+  EXPECT_EQ(saved.FreeHandsWon, 32767);
+  EXPECT_EQ(saved.HandsLeft, 32767);
+}
+
 TEST_F(PlayerFileTest, SaveBeforeAnyRecordWasLoadedDoesNothing) {
   session.RecordNumber = 0;
   vl::SaveRecord();

@@ -1,6 +1,7 @@
 #include "vexalorn/scores/player_file.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "krv_lib/platform/clock.h"
@@ -47,6 +48,14 @@ int FindCaller(std::string_view bytes) {
 
 void WriteRecord(krv::DataFile& file, int number, const PlayerRecord& record) {
   file.WriteAt(static_cast<std::int64_t>(number - 1) * kPlayerRecordSize, EncodePlayerRecord(record));
+}
+
+// A count as its 16-bit field holds it. A count loaded near the top of the
+// range (a damaged or edited file) and raised in play stays at the top
+// instead of wrapping round to a negative one.
+std::int16_t Counter16(int value) {
+  return static_cast<std::int16_t>(std::clamp<int>(value, std::numeric_limits<std::int16_t>::min(),
+                                                   std::numeric_limits<std::int16_t>::max()));
 }
 
 PlayerRecord NewCallerRecord(const std::string& today) {
@@ -184,11 +193,10 @@ void SaveRecord() {
   record.PlayerName = session.UserName;
   record.ScoreTotal = session.ScoreTotal;
   record.LastPlayed = session.LastPlayed;
-  record.DaysPlayed = static_cast<std::int16_t>(session.DaysPlayed);
-  record.HandsWon = static_cast<std::int16_t>(session.HandsWon);
-  record.HandsLeft =
-      static_cast<std::int16_t>(session.ExtraDaysPlayed > 0 ? 0 : session.HandsAllowed - session.HandNumber);
-  record.FreeHandsWon = static_cast<std::int16_t>(session.FreeHandsWon);
+  record.DaysPlayed = Counter16(session.DaysPlayed);
+  record.HandsWon = Counter16(session.HandsWon);
+  record.HandsLeft = Counter16(session.ExtraDaysPlayed > 0 ? 0 : session.HandsAllowed - session.HandNumber);
+  record.FreeHandsWon = Counter16(session.FreeHandsWon);
   record.DayMarks = session.DayMarks;
   krv::DataFile file = OpenPlayerFile(EverydayShare());
   WriteRecord(file, session.RecordNumber, record);
