@@ -58,12 +58,15 @@ bool ReachMenu(DoorProcess& door, bool colour) {
   if (!door.WaitForText(prompt)) return false;
   // After the start-up screens comes the opening screen when there is one;
   // "S" there stops it and its pause, and is ignored by the menu.
+  // The box goes out row by row: "Choose Option" on its second-last row
+  // means the caller has all of it but the closing rule.
   return Press(door, colour ? " " : "M", [](const CallerScreen& s) {
            return s.Dump().find("a tree solitaire") != std::string::npos ||
                   s.Dump().find(kMenuTitle) != std::string::npos;
          }) &&
          (door.screen().Dump().find(kMenuTitle) != std::string::npos ||
-          PressFor(door, "S", kMenuTitle));
+          PressFor(door, "S", kMenuTitle)) &&
+         door.WaitForText("Choose Option");
 }
 
 std::string Explain(DoorProcess& door) {
