@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/door_process.h"
@@ -65,6 +66,21 @@ TEST(SetupProgram, NewFileIsWrittenWithTheTypedValuesAndNotTheRefusedOne) {
             CfgFile({"1016/4", "Y", "The Lorn Room", "Sam Sysop", "DORINFO2.DEF", "/srv/bbs/node2/",
                      "NONE", "VLSCORE.ASC", "VLSCORE.ANS", "Lorn Solitaire", "4", "0", "31"}));
   EXPECT_NE(setup.output().find("Saved NODE1.CFG."), std::string::npos);
+}
+
+TEST(SetupProgram, AFileThatCannotBeWrittenKeepsTheFormForAnotherTry) {
+  DoorDir dir(StdioConfig());
+  DoorProcess setup(SetupOptions(dir, "NODE9/NODE9.CFG"));
+  ASSERT_TRUE(setup.WaitForText("(new file: suggested values)")) << Explain(setup);
+  setup.Send("2\x1b");
+  ASSERT_TRUE(setup.WaitForText(kQuestion)) << Explain(setup);
+  setup.Send("y");
+  ASSERT_TRUE(setup.WaitForText("Cannot write the file (no such directory); Y tries again."))
+      << Explain(setup);
+  std::filesystem::create_directory(dir.path + "/NODE9");
+  setup.Send("y");
+  ASSERT_EQ(setup.WaitExit(5), 0) << Explain(setup);
+  EXPECT_EQ(dir.Read("NODE9/NODE9.CFG").substr(0, 6), "2\r\nN\r\n") << "typed value lost";
 }
 
 TEST(SetupProgram, ExistingFileIsShownAndEveryWayOutButYesLeavesItAlone) {

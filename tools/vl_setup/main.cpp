@@ -102,7 +102,8 @@ void DrawHelp(const krv::ConfigForm& form) {
     SayLine(kHelpRow + 1, 7, field.more);
   }
   if (form.message.empty()) krv::ClearLineFrom(kMessageRow, 1);
-  else SayLine(kMessageRow, 12, "Not accepted: " + form.message);
+  else if (form.step == krv::FormStep::kEditing) SayLine(kMessageRow, 12, "Not accepted: " + form.message);
+  else SayLine(kMessageRow, 12, form.message);
 }
 
 void Draw(const krv::ConfigForm& form) {
@@ -145,6 +146,14 @@ void TreatInterruptAsHangup() {
   sigaction(SIGINT, &hangup, nullptr);
 }
 
+std::string WriteErrorText(int code) {
+  switch (code) {
+    case krv::error_code::kPermissionDenied: return "permission denied";
+    case krv::error_code::kPathNotFound: return "no such directory";
+    default: return "error " + std::to_string(code);
+  }
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: vl_setup [CONFIG-FILE]\n"
@@ -184,22 +193,31 @@ int main(int argc, char** argv) {
   std::string failure;
   try {
     DrawFrame(path, load);
-    while (form.step == krv::FormStep::kEditing || form.step == krv::FormStep::kAskingToSave) {
-      Draw(form);
-      std::string key = NextKey();
-      if (key.empty()) form.step = krv::FormStep::kQuit;
-      else krv::FormKey(form, key);
+    for (;;) {
+      while (form.step == krv::FormStep::kEditing || form.step == krv::FormStep::kAskingToSave) {
+        Draw(form);
+        std::string key = NextKey();
+        if (key.empty()) form.step = krv::FormStep::kQuit;
+        else krv::FormKey(form, key);
+      }
+      if (form.step != krv::FormStep::kSave) break;
+      try {
+        krv::SaveConfigValues(path, form.values);
+        break;
+      } catch (const krv::UnhandledError& e) {
+        // The typed values stay: the sysop may make the directory or fix
+        // its permissions in another window and answer Y again.
+        form.step = krv::FormStep::kAskingToSave;
+        form.message = "Cannot write the file (" + WriteErrorText(e.code) + "); Y tries again.";
+      }
     }
-    if (form.step == krv::FormStep::kSave) krv::SaveConfigValues(path, form.values);
-  } catch (const krv::UnhandledError& e) {
-    failure = "could not write " + path + " (error " + std::to_string(e.code) + ")";
   } catch (const std::exception& e) {
     failure = e.what();
   }
   krv::StopConsole();
 
   if (!failure.empty()) {
-    std::fprintf(stderr, "vl_setup: %s; it is left as it was.\n", failure.c_str());
+    std::fprintf(stderr, "vl_setup: %s; %s is left as it was.\n", failure.c_str(), path.c_str());
     return 1;
   }
   if (form.step == krv::FormStep::kSave) {
