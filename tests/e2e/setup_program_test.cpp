@@ -86,10 +86,11 @@ TEST(SetupProgram, AFileThatCannotBeWrittenKeepsTheFormForAnotherTry) {
 TEST(SetupProgram, ExistingFileIsShownAndEveryWayOutButYesLeavesItAlone) {
   const std::vector<std::string> lines = {"2/3", "Y", "Board", "Al",  "DOOR.SYS", "/bbs/", "LOG",
                                           "a.asc", "b.ans", "Door", "4",   "1",        "15"};
+  constexpr int kHangUp = -1;
   struct Case {
     const char* name;
-    std::string keys;  // after the form shows and "5" replaced line 1
-    int signal;        // sent instead of keys when not 0
+    std::string keys;  // after line 1 was changed to "1"
+    int signal;        // sent instead of keys when not 0; kHangUp closes the terminal
   };
   const Case cases[] = {
       {"N at the question", "\x1b", 0},
@@ -97,6 +98,7 @@ TEST(SetupProgram, ExistingFileIsShownAndEveryWayOutButYesLeavesItAlone) {
       {"SIGTERM", "", SIGTERM},
       {"SIGHUP", "", SIGHUP},
       {"SIGINT", "", SIGINT},
+      {"terminal closed", "", kHangUp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +115,9 @@ TEST(SetupProgram, ExistingFileIsShownAndEveryWayOutButYesLeavesItAlone) {
     setup.Send("1\r");
     ASSERT_TRUE(setup.WaitFor([](const CallerScreen& s) { return s.Text(4, 28, 4) == "1   "; }))
         << Explain(setup);
-    if (c.signal != 0) {
+    if (c.signal == kHangUp) {
+      setup.HangUp();
+    } else if (c.signal != 0) {
       kill(setup.pid(), c.signal);
     } else {
       setup.Send(c.keys);
@@ -124,6 +128,7 @@ TEST(SetupProgram, ExistingFileIsShownAndEveryWayOutButYesLeavesItAlone) {
     }
     EXPECT_EQ(setup.WaitExit(5), 1) << Explain(setup);
     EXPECT_EQ(dir.Read("VEXALORN.CFG"), before);
+    if (c.signal == kHangUp) continue;  // nobody left to give the terminal back to
     const size_t restored = setup.output().rfind(kScreenRestored);
     ASSERT_NE(restored, std::string::npos) << "terminal not given back";
     // The terminal's own line ends are back: the last message ends in CR LF.

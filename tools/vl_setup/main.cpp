@@ -119,11 +119,14 @@ void Draw(const krv::ConfigForm& form) {
   screen.ShowCursor(true);
 }
 
-// The sysop's terminal has gone (its window closed without a signal).
+// The sysop's terminal has gone (its window closed without a signal). A
+// hung-up terminal also reports itself readable (an end of file), so the
+// hang-up alone decides: keys still unread there would only be typed into
+// a form nobody sees.
 bool TerminalGone() {
   pollfd p{STDIN_FILENO, POLLIN, 0};
   if (poll(&p, 1, 0) <= 0) return false;
-  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN);
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // The next key, or empty once the program must stop (a hang-up or terminate
