@@ -58,16 +58,6 @@ void ShowPart(const std::string& part) {
   }
 }
 
-void WriteAt(int row, int col, int fg, const std::string& text) {
-  session.OutText = text;
-  PutText(row, col, fg, -1, 0);
-}
-
-void WriteHere(int fg, const std::string& text) {
-  session.OutText = text;
-  PutTextHere(fg, -1);
-}
-
 }  // namespace
 
 void ShowOpeningScreen(int mode) {
@@ -133,9 +123,9 @@ void ShowInstructions(int border_char, int title_colour, int text_colour, int pr
   int title_col = 40 - static_cast<int>(title.size()) / 2;
   session.OutText = "- ";
   PutText(1, title_col, title_colour, 0, 0);
-  WriteHere(15, session.GameTitle + " Instructions");
-  WriteHere(title_colour, " -");
-  WriteAt(2, 20, title_colour, std::string(40, '\xcd'));
+  PutNext(15, -1, session.GameTitle + " Instructions");
+  PutNext(title_colour, -1, " -");
+  PutAt(2, 20, title_colour, -1, std::string(40, '\xcd'));
   std::string border(80, static_cast<char>(border_char));
   session.OutText = border;
   PutText(3, 1, -1, -1, 0);
@@ -153,25 +143,25 @@ void ShowInstructions(int border_char, int title_colour, int text_colour, int pr
       // A centred line wider than the screen starts at its left edge.
       col = std::max(1, 40 - static_cast<int>(line.size()) / 2);
     }
-    WriteAt(count + 3, col, text_colour, line);
+    PutAt(count + 3, col, text_colour, -1, line);
     if (count == kPageLines) {
       count = 0;
-      WriteAt(23, 26, key_colour, "*** ");
-      WriteHere(prompt_colour, "[");
-      WriteHere(key_colour, "C");
-      WriteHere(prompt_colour, "]ontinue   [");
-      WriteHere(key_colour, "A");
-      WriteHere(prompt_colour, "]bort ");
-      WriteHere(key_colour, "***");
+      PutAt(23, 26, key_colour, -1, "*** ");
+      PutNext(prompt_colour, -1, "[");
+      PutNext(key_colour, -1, "C");
+      PutNext(prompt_colour, -1, "]ontinue   [");
+      PutNext(key_colour, -1, "A");
+      PutNext(prompt_colour, -1, "]bort ");
+      PutNext(key_colour, -1, "***");
       GetKey(1);
       if (UpperCase(session.InKey) == "A") return;
       ClearLineFrom(23, 26);
       for (int row = 4; row <= 21; ++row) ClearLineFrom(row, 1);
     }
   }
-  WriteAt(23, 26, key_colour, "*** ");
-  WriteHere(prompt_colour, "Any Key For Main Menu");
-  WriteHere(key_colour, " ***");
+  PutAt(23, 26, key_colour, -1, "*** ");
+  PutNext(prompt_colour, -1, "Any Key For Main Menu");
+  PutNext(key_colour, -1, " ***");
   GetKey(1);
   ClearLineFrom(23, 26);
   session.RetryCount = 0;

@@ -123,4 +123,9 @@ void PutAt(int row, int col, int fg, int bg, std::string_view text) {
   PutText(row, col, fg, bg, 0);
 }
 
+void PutNext(int fg, int bg, std::string_view text) {
+  session.OutText = text;
+  PutTextHere(fg, bg);
+}
+
 }  // namespace krv

@@ -20,8 +20,10 @@ void ClearLineFrom(int row, int col);
 // 1 colour, 2 monochrome, 0 unknown.
 int DetectLocalDisplay();
 
-// Convenience: session.OutText = text; PutText(...).
+// Conveniences: session.OutText = text, then PutText(row, col, fg, bg, 0)
+// or PutTextHere(fg, bg).
 void PutAt(int row, int col, int fg, int bg, std::string_view text);
+void PutNext(int fg, int bg, std::string_view text);
 
 // The caller's cursor-position sequence: ESC [ row ; col H.
 std::string PositionSequence(int row, int col);

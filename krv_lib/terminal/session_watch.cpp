@@ -38,12 +38,7 @@ int FloorMinutes(std::int32_t seconds) {
   return static_cast<int>(std::floor(seconds / 60.0));
 }
 
-void PutHere(int fg, int bg, const std::string& text) {
-  session.OutText = text;
-  PutTextHere(fg, bg);
-}
-
-void RingBell() { PutHere(-1, -1, "\a"); }
+void RingBell() { PutNext(-1, -1, "\a"); }
 
 // Minutes left on the status line: a leading space for 0 and more (as a
 // number prints), left-aligned in five columns.
@@ -153,7 +148,7 @@ void ShowTimeWarning() {
   RingBell();
   PutAt(15, 9, 14, -1, std::to_string(session.MinutesLeft));
   RingBell();
-  PutHere(11, -1, " Minutes Remaining");
+  PutNext(11, -1, " Minutes Remaining");
   RingBell();
   Pause(3, 1);
   if (Hooks().ShowHelpPanel) Hooks().ShowHelpPanel();

@@ -92,7 +92,7 @@ std::vector<std::vector<Piece>> FrameRows() {
 void ShowCounter(int row, int col, int width, int value, int fg, int bg) {
   std::string text = std::to_string(value);
   if (static_cast<int>(text.size()) < width) text.resize(static_cast<std::size_t>(width), ' ');
-  WriteAt(row, col, fg, bg, text);
+  krv::PutAt(row, col, fg, bg, text);
 }
 
 void ShowDayLine() {
@@ -101,36 +101,36 @@ void ShowDayLine() {
   text += ' ';
   text += krv::OrdinalDay(session.PlayDay);
   text += ' ';
-  WriteAt(5, 12, 11, 0, text);
+  krv::PutAt(5, 12, 11, 0, text);
 }
 
 void DrawStockBack() {
   const std::string back = Glyphs(5, 177);
-  WriteAt(kStockRow, kStockCol, 4, 0, back);
-  WriteAt(kStockRow + 1, kStockCol, -1, -1, back);
-  WriteAt(kStockRow + 2, kStockCol, -1, -1, back);
+  krv::PutAt(kStockRow, kStockCol, 4, 0, back);
+  krv::PutAt(kStockRow + 1, kStockCol, -1, -1, back);
+  krv::PutAt(kStockRow + 2, kStockCol, -1, -1, back);
 }
 
 // Five spaces on three lines, the first on background 0.
 void BlankCardPlace(int row, int col, int fg) {
   const std::string spaces(5, ' ');
-  WriteAt(row, col, fg, 0, spaces);
-  WriteAt(row + 1, col, -1, -1, spaces);
-  WriteAt(row + 2, col, -1, -1, spaces);
+  krv::PutAt(row, col, fg, 0, spaces);
+  krv::PutAt(row + 1, col, -1, -1, spaces);
+  krv::PutAt(row + 2, col, -1, -1, spaces);
 }
 
 }  // namespace
 
 void DrawBoardFrame() {
-  WriteAt(1, 1, 16, 0, "");
+  krv::PutAt(1, 1, 16, 0, "");
   int row = 1;
   for (const auto& pieces : FrameRows()) {
     bool first = true;
     for (const auto& piece : pieces) {
       if (first) {
-        WriteAt(row, 4, piece.fg, piece.bg, piece.text);
+        krv::PutAt(row, 4, piece.fg, piece.bg, piece.text);
       } else {
-        WriteHere(piece.fg, piece.bg, piece.text);
+        krv::PutNext(piece.fg, piece.bg, piece.text);
       }
       first = false;
     }
@@ -138,7 +138,7 @@ void DrawBoardFrame() {
   }
 }
 
-void ShowPlayerName() { WriteAt(4, 12, 11, 0, session.UserName.substr(0, 20)); }
+void ShowPlayerName() { krv::PutAt(4, 12, 11, 0, session.UserName.substr(0, 20)); }
 
 void ShowTotals() {
   ShowScore();
@@ -151,7 +151,7 @@ void ShowTotals() {
 
 void ShowScore() {
   const std::string digits = std::to_string(session.ScoreTotal);
-  WriteAt(11, 14, 0, 7, krv::RightAlign(krv::FormatThousands(digits), 16));
+  krv::PutAt(11, 14, 0, 7, krv::RightAlign(krv::FormatThousands(digits), 16));
 }
 
 void ShowHandCount() {
@@ -166,34 +166,34 @@ void ShowDaysPlayed(int fg, int bg) { ShowCounter(9, 23, 9, session.DaysPlayed, 
 void ShowCardsLeft() {
   std::string text = std::to_string(Hand.StockLeft);
   if (Hand.StockLeft < 10) text = " " + text;
-  WriteAt(21, 9, 12, 0, text);
+  krv::PutAt(21, 9, 12, 0, text);
 }
 
 void DrawCard(int position, int row, int col) {
   const Card& card = *DealtDeck[position];
-  WriteAt(row, col, card.Colour, 7, card.TopLine);
-  WriteAt(row + 1, col, card.Colour, -1, card.MidLine);
-  WriteAt(row + 2, col, card.Colour, -1, card.BottomLine);
+  krv::PutAt(row, col, card.Colour, 7, card.TopLine);
+  krv::PutAt(row + 1, col, card.Colour, -1, card.MidLine);
+  krv::PutAt(row + 2, col, card.Colour, -1, card.BottomLine);
 }
 
 void DealBoard() {
-  WriteAt(14, 11, 15, 0, "Dealing Cards");
-  WriteHere(11, -1, "...");
+  krv::PutAt(14, 11, 15, 0, "Dealing Cards");
+  krv::PutNext(11, -1, "...");
   for (int position = 1; position <= kTreeCards; ++position) {
     if (DealtDeck[position]->InTree) DrawCard(position, CardTopRow(position), CardLeftColumn(position));
   }
   DrawCard(Hand.PileTop, kPileRow, kPileCol);
   if (Hand.StockLeft > 0) DrawStockBack();
   ShowCardsLeft();
-  WriteAt(14, 11, 15, 0, std::string(16, ' '));
+  krv::PutAt(14, 11, 15, 0, std::string(16, ' '));
 }
 
 void ClearPanel() {
-  for (int row = 13; row <= 16; ++row) WriteAt(row, 5, -1, 0, std::string(27, ' '));
+  for (int row = 13; row <= 16; ++row) krv::PutAt(row, 5, -1, 0, std::string(27, ' '));
 }
 
 void ClearTree() {
-  WriteHere(-1, 0, "");
+  krv::PutNext(-1, 0, "");
   for (int row = 1; row <= 21; ++row) krv::ClearLineFrom(row, 33);
 }
 

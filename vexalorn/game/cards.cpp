@@ -21,7 +21,7 @@ std::mt19937_64& Generator() {
 
 bool IsRedSuit(int suit) { return suit == 1 || suit == 2; }
 
-void ProgressDot() { WriteHere(11, 0, "."); }
+void ProgressDot() { krv::PutNext(11, 0, "."); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ Card BuildCard(int suit, int rank) {
 }
 
 void ShuffleDeck() {
-  WriteAt(14, 9, 15, 0, "Shuffling");
+  krv::PutAt(14, 9, 15, 0, "Shuffling");
   for (int suit = 1; suit <= 4; ++suit) {
     for (int rank = 1; rank <= 13; ++rank) OrderedDeck[(suit - 1) * 13 + rank] = BuildCard(suit, rank);
   }
@@ -68,9 +68,9 @@ void ShuffleDeck() {
     DealtDeck[position] = std::move(OrderedDeck[k]);
     OrderedDeck[k].reset();
   }
-  WriteHere(15, -1, "Done!");
+  krv::PutNext(15, -1, "Done!");
   krv::Pause(2, 0);
-  WriteAt(14, 9, -1, -1, std::string(19, ' '));
+  krv::PutAt(14, 9, -1, -1, std::string(19, ' '));
 }
 
 void RecolourRedSuits(int colour) {

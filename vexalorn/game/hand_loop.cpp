@@ -78,19 +78,19 @@ GameStep EndOfHandMenu() {
   ClearPanel();
   const int remaining = session.HandsAllowed - session.HandNumber;
   const int choices_row = remaining > 0 ? 16 : 15;
-  WriteAt(13, 10, 14, 0, std::to_string(remaining > 0 ? remaining : 0));
-  WriteHere(15, -1, " Hands Remaining");
+  krv::PutAt(13, 10, 14, 0, std::to_string(remaining > 0 ? remaining : 0));
+  krv::PutNext(15, -1, " Hands Remaining");
   if (remaining > 0) {
-    WriteAt(15, 9, 14, 0, "[ ]lay Another Hand");
-    WriteAt(15, 10, 12, -1, "P");
+    krv::PutAt(15, 9, 14, 0, "[ ]lay Another Hand");
+    krv::PutAt(15, 10, 12, -1, "P");
   }
   if (remaining > 0 && Hand.TreeCleared) {
-    WriteAt(16, 13, 14, 0, "[ ]uit Game");
-    WriteAt(16, 14, 12, -1, "Q");
+    krv::PutAt(16, 13, 14, 0, "[ ]uit Game");
+    krv::PutAt(16, 14, 12, -1, "Q");
   } else {
-    WriteAt(choices_row, 7, 14, 0, "[ ]uit Game  [ ]ontinue");
-    WriteAt(choices_row, 8, 12, -1, "Q");
-    WriteAt(choices_row, 21, 12, -1, "C");
+    krv::PutAt(choices_row, 7, 14, 0, "[ ]uit Game  [ ]ontinue");
+    krv::PutAt(choices_row, 8, 12, -1, "Q");
+    krv::PutAt(choices_row, 21, 12, -1, "C");
   }
   for (;;) {
     const std::string key = MenuKey();
@@ -131,13 +131,13 @@ GameStep ExtraDayOffer() {
   ShowMonthCalendar(extra_day.OfferAhead, 36);
   ClearPanel();
   if (session.MissedDays > 0) {
-    WriteAt(14, 9, 15, 0, "Make-Up Missed Days?");
+    krv::PutAt(14, 9, 15, 0, "Make-Up Missed Days?");
   } else {
-    WriteAt(14, 11, 15, 0, "Play Days Ahead?");
+    krv::PutAt(14, 11, 15, 0, "Play Days Ahead?");
   }
-  WriteAt(15, 13, 14, -1, "[ ]es / [ ]o");
-  WriteAt(15, 14, 12, -1, "Y");
-  WriteAt(15, 22, -1, -1, "N");
+  krv::PutAt(15, 13, 14, -1, "[ ]es / [ ]o");
+  krv::PutAt(15, 14, 12, -1, "Y");
+  krv::PutAt(15, 22, -1, -1, "N");
   for (;;) {
     const std::string key = MenuKey();
     if (key == "Y") return GameStep::ChooseExtraDay;
@@ -175,11 +175,11 @@ void StartExtraDay(int day) {
 GameStep ChooseExtraDay() {
   ClearPanel();
   if (session.MissedDays > 0) {
-    WriteAt(14, 13, 15, 0, "Make-Up Day");
+    krv::PutAt(14, 13, 15, 0, "Make-Up Day");
   } else {
-    WriteAt(14, 11, 15, 0, "Play Ahead Day");
+    krv::PutAt(14, 11, 15, 0, "Play Ahead Day");
   }
-  WriteAt(15, 10, 14, -1, "Enter Day Number:");
+  krv::PutAt(15, 10, 14, -1, "Enter Day Number:");
   for (;;) {
     int col = 28;
     krv::ReadInput(15, col, 15, 0, 2, 3, 0);
@@ -201,7 +201,7 @@ GameStep ChooseExtraDay() {
         return GameStep::HandStart;
       }
     }
-    WriteAt(15, 28, -1, 0, "  ");
+    krv::PutAt(15, 28, -1, 0, "  ");
   }
 }
 
@@ -211,10 +211,10 @@ void PrepareBoard() {
   ++session.HandNumber;
   ResetHandState();
   ClearPanel();
-  WriteAt(14, 9, 15, 0, "Preparing Board...");
-  for (int row = 18; row <= 20; ++row) WriteAt(row, 20, -1, -1, std::string(5, ' '));
+  krv::PutAt(14, 9, 15, 0, "Preparing Board...");
+  for (int row = 18; row <= 20; ++row) krv::PutAt(row, 20, -1, -1, std::string(5, ' '));
   ClearTree();
-  WriteAt(14, 9, -1, 0, std::string(18, ' '));
+  krv::PutAt(14, 9, -1, 0, std::string(18, ' '));
 }
 
 GameStep RunStep(GameStep step) {

@@ -45,8 +45,8 @@ bool IsFree(int position) {
   return !InTree(position + row) && !InTree(position + row + 1);
 }
 
-void ShowCursor() { WriteAt(Hand.CursorRow, Hand.CursorCol, 10, 0, ">"); }
-void EraseCursor() { WriteAt(Hand.CursorRow, Hand.CursorCol, 10, 0, " "); }
+void ShowCursor() { krv::PutAt(Hand.CursorRow, Hand.CursorCol, 10, 0, ">"); }
+void EraseCursor() { krv::PutAt(Hand.CursorRow, Hand.CursorCol, 10, 0, " "); }
 
 GameStep MoveCursor(Direction direction) {
   Hand.MoveDir = direction;
@@ -93,26 +93,26 @@ void DrawFromStock() {
 }
 
 void ShowHelpPanel() {
-  WriteAt(13, 6, 14, 0, "[");
-  WriteHere(12, -1, "<- 4");
-  WriteHere(14, -1, "] Left  [");
-  WriteHere(12, -1, "6 ->");
-  WriteHere(14, -1, "] Right");
-  WriteAt(14, 6, 9, 0, "   ");
-  WriteHere(14, -1, "[");
-  WriteHere(12, -1, "Space");
-  WriteHere(14, -1, "] - Play Card   ");
-  WriteAt(15, 6, 9, 0, "   ");
-  WriteHere(14, -1, "[");
-  WriteHere(12, -1, "Enter");
-  WriteHere(14, -1, "] - Draw Card   ");
-  WriteAt(16, 6, 14, 0, "[");
-  WriteHere(12, -1, "R");
-  WriteHere(14, -1, "]edraw  [");
-  WriteHere(12, -1, "D");
-  WriteHere(14, -1, "]one  [");
-  WriteHere(12, -1, "H");
-  WriteHere(14, -1, "]elp ");
+  krv::PutAt(13, 6, 14, 0, "[");
+  krv::PutNext(12, -1, "<- 4");
+  krv::PutNext(14, -1, "] Left  [");
+  krv::PutNext(12, -1, "6 ->");
+  krv::PutNext(14, -1, "] Right");
+  krv::PutAt(14, 6, 9, 0, "   ");
+  krv::PutNext(14, -1, "[");
+  krv::PutNext(12, -1, "Space");
+  krv::PutNext(14, -1, "] - Play Card   ");
+  krv::PutAt(15, 6, 9, 0, "   ");
+  krv::PutNext(14, -1, "[");
+  krv::PutNext(12, -1, "Enter");
+  krv::PutNext(14, -1, "] - Draw Card   ");
+  krv::PutAt(16, 6, 14, 0, "[");
+  krv::PutNext(12, -1, "R");
+  krv::PutNext(14, -1, "]edraw  [");
+  krv::PutNext(12, -1, "D");
+  krv::PutNext(14, -1, "]one  [");
+  krv::PutNext(12, -1, "H");
+  krv::PutNext(14, -1, "]elp ");
 }
 
 GameStep GameKeyLoop() {

@@ -32,17 +32,17 @@ std::string SpacedDigits(int number) {
 }
 
 void ShowBanner(int screen_row, int points) {
-  WriteAt(screen_row + 1, 36, 4, 0, Glyphs(1, 198) + Glyphs(1, 205) + " ");
-  WriteHere(15, -1, SpacedDigits(points));
-  WriteHere(11, -1, "   B O N U S   P O I N T S");
-  WriteHere(4, -1, " " + Glyphs(1, 205) + Glyphs(1, 181));
+  krv::PutAt(screen_row + 1, 36, 4, 0, Glyphs(1, 198) + Glyphs(1, 205) + " ");
+  krv::PutNext(15, -1, SpacedDigits(points));
+  krv::PutNext(11, -1, "   B O N U S   P O I N T S");
+  krv::PutNext(4, -1, " " + Glyphs(1, 205) + Glyphs(1, 181));
 }
 
-void ShowFreeGame(int screen_row) { WriteAt(screen_row + 2, 47, 4, 0, "F r e e   G a m e"); }
+void ShowFreeGame(int screen_row) { krv::PutAt(screen_row + 2, 47, 4, 0, "F r e e   G a m e"); }
 
 void ShowYouWin(int screen_row) {
-  WriteAt(screen_row, 47, 9, 0, "Y O U   W I N ");
-  WriteHere(15, -1, "!");
+  krv::PutAt(screen_row, 47, 9, 0, "Y O U   W I N ");
+  krv::PutNext(15, -1, "!");
 }
 
 }  // namespace

@@ -10,16 +10,6 @@
 
 namespace vl {
 
-inline void WriteAt(int row, int col, int fg, int bg, std::string text) {
-  session.OutText = std::move(text);
-  krv::PutText(row, col, fg, bg, 0);
-}
-
-inline void WriteHere(int fg, int bg, std::string text) {
-  session.OutText = std::move(text);
-  krv::PutTextHere(fg, bg);
-}
-
 // `count` copies of the code-page-437 character `code`.
 inline std::string Glyphs(int count, int code) {
   return std::string(static_cast<std::size_t>(count), static_cast<char>(code));

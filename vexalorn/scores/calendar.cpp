@@ -28,16 +28,6 @@ bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
-void Put(int row, int col, int fg, int bg, const std::string& text) {
-  session.OutText = text;
-  krv::PutText(row, col, fg, bg, 0);
-}
-
-void PutHere(int fg, int bg, const std::string& text) {
-  session.OutText = text;
-  krv::PutTextHere(fg, bg);
-}
-
 struct ShownMark {
   char mark;
   int fg;
@@ -54,7 +44,7 @@ void DrawTitle() {
   const std::string name = krv::MonthName(month);
   int col = static_cast<int>(krv::RoundHalfEven(53.0 - static_cast<double>(name.size()) / 2.0));
   for (char letter : krv::UpperCase(name)) {
-    Put(2, col, 15, 0, std::string(1, letter) + " ");
+    krv::PutAt(2, col, 15, 0, std::string(1, letter) + " ");
     col += 2;
   }
 }
@@ -64,16 +54,16 @@ void DrawTitle() {
 // only ever marks a day after today).
 void DrawLegend(int sixth_week_cells) {
   const bool full = sixth_week_cells == 1;
-  PutHere(12, 0, " X");
-  PutHere(15, 0, "=");
-  PutHere(11, 0, "Played ");
-  PutHere(12, 0, "O");
-  PutHere(15, 0, "=");
-  PutHere(11, 0, "Playable ");
-  PutHere(12, 0, "U");
-  PutHere(15, 0, "=");
-  PutHere(11, 0, full ? "Unplayable " : "Later");
-  PutHere(9, -1, std::string(" ") + kDoubleV);
+  krv::PutNext(12, 0, " X");
+  krv::PutNext(15, 0, "=");
+  krv::PutNext(11, 0, "Played ");
+  krv::PutNext(12, 0, "O");
+  krv::PutNext(15, 0, "=");
+  krv::PutNext(11, 0, "Playable ");
+  krv::PutNext(12, 0, "U");
+  krv::PutNext(15, 0, "=");
+  krv::PutNext(11, 0, full ? "Unplayable " : "Later");
+  krv::PutNext(9, -1, std::string(" ") + kDoubleV);
 }
 
 // `sixth_week_cells` is 1, or 2 when the 31st needs a cell of its own beside
@@ -83,7 +73,7 @@ void DrawGrid(int left, int sixth_week_cells) {
   const std::string cell_h = Repeat(kSingleH, 5);
   std::string line = std::string(1, kTopLeft);
   for (int i = 0; i < 6; ++i) line += Repeat(kDoubleH, 5) + kTopTee;
-  Put(5, x, kGridFg, 0, line + Repeat(kDoubleH, 5) + kTopRight);
+  krv::PutAt(5, x, kGridFg, 0, line + Repeat(kDoubleH, 5) + kTopRight);
 
   std::string week = std::string(1, kDoubleV);
   for (int i = 0; i < 6; ++i) week += Repeat(' ', 5) + kSingleV;
@@ -91,30 +81,30 @@ void DrawGrid(int left, int sixth_week_cells) {
   std::string rule = std::string(1, kLeftTee);
   for (int i = 0; i < 6; ++i) rule += cell_h + kCross;
   rule += cell_h + kRightTee;
-  for (int row = 6; row <= 14; ++row) Put(row, x, -1, -1, row % 2 == 0 ? week : rule);
+  for (int row = 6; row <= 14; ++row) krv::PutAt(row, x, -1, -1, row % 2 == 0 ? week : rule);
 
   line = std::string(1, kLeftTee);
   for (int i = 0; i < 6; ++i) line += cell_h + (i < sixth_week_cells ? kCross : kUpTee);
-  Put(15, x, kGridFg, 0, line + cell_h + kRightTee);
+  krv::PutAt(15, x, kGridFg, 0, line + cell_h + kRightTee);
 
   line = std::string(1, kDoubleV);
   for (int i = 0; i < sixth_week_cells; ++i) line += Repeat(' ', 5) + kSingleV;
-  Put(16, x, kGridFg, 0, line);
+  krv::PutAt(16, x, kGridFg, 0, line);
   DrawLegend(sixth_week_cells);
   const int used = 1 + 6 * sixth_week_cells;  // columns taken by the sixth week so far
 
   line = std::string(1, kLeftTee);
   for (int i = 0; i < sixth_week_cells; ++i) line += cell_h + (i + 1 < sixth_week_cells ? kUpTee : kCornerUpLeft);
-  Put(17, x, kGridFg, 0, line + Repeat(' ', 42 - used) + kDoubleV);
+  krv::PutAt(17, x, kGridFg, 0, line + Repeat(' ', 42 - used) + kDoubleV);
 
-  Put(18, x, kGridFg, 0, std::string(1, kBottomLeft) + Repeat(kDoubleH, 41) + kBottomRight);
+  krv::PutAt(18, x, kGridFg, 0, std::string(1, kBottomLeft) + Repeat(kDoubleH, 41) + kBottomRight);
 }
 
 void DrawAllowance(int col) {
-  Put(17, col, 3, 0, "Sysop Allow's ");
+  krv::PutAt(17, col, 3, 0, "Sysop Allow's ");
   const int extra = session.MaxExtraDays;
-  PutHere(15, 0, (extra < 10 ? "0" : "") + std::to_string(extra));
-  PutHere(3, 0, " Make-Up Days");
+  krv::PutNext(15, 0, (extra < 10 ? "0" : "") + std::to_string(extra));
+  krv::PutNext(3, 0, " Make-Up Days");
 }
 
 void DrawDays(int left, int first_weekday, bool offer_ahead) {
@@ -122,9 +112,9 @@ void DrawDays(int left, int first_weekday, bool offer_ahead) {
   int col = left + 6 * first_weekday;
   const int days = DaysInMonth();
   for (int day = 1; day <= days; ++day) {
-    Put(row, col, day == session.Today ? 7 : 15, 0, krv::RightAlign(std::to_string(day), 2));
+    krv::PutAt(row, col, day == session.Today ? 7 : 15, 0, krv::RightAlign(std::to_string(day), 2));
     const ShownMark shown = MarkOf(day, offer_ahead);
-    PutHere(shown.fg, -1, std::string(" ") + shown.mark);
+    krv::PutNext(shown.fg, -1, std::string(" ") + shown.mark);
     if (col == left + 36) {
       col = left;
       row += 2;
@@ -152,7 +142,7 @@ void ShowMonthCalendar(bool offer_ahead, int left_column) {
   // the sixth week.
   const int sixth_week_cells = (first == 6 && DaysInMonth() == 31) ? 2 : 1;
   DrawTitle();
-  Put(4, left_column + 1, 14, 0, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
+  krv::PutAt(4, left_column + 1, 14, 0, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
   DrawGrid(left_column, sixth_week_cells);
   DrawAllowance(sixth_week_cells == 1 ? left_column + 9 : left_column + 12);
   DrawDays(left_column, first, offer_ahead);

@@ -29,17 +29,7 @@ bool UpdatesRecords(int reason) {
   }
 }
 
-void Put(int row, int col, int fg, int bg, const std::string& text) {
-  session.OutText = text;
-  krv::PutText(row, col, fg, bg, 0);
-}
-
-void PutHere(int fg, int bg, const std::string& text) {
-  session.OutText = text;
-  krv::PutTextHere(fg, bg);
-}
-
-void ClearScreen() { Put(1, 1, 16, 0, ""); }
+void ClearScreen() { krv::PutAt(1, 1, 16, 0, ""); }
 
 }  // namespace
 
@@ -47,21 +37,21 @@ void ExitDoor() {
   const bool update = UpdatesRecords(session.ExitReason);
   if (update) {
     if (session.ExitReason != kCarrierDropped) ClearScreen();
-    Put(1, 1, 14, 0, "Updating ");
-    PutHere(15, -1, "Records ");
-    PutHere(14, -1, "& ");
-    PutHere(15, -1, "Bulletins");
-    PutHere(12, -1, ".....");
+    krv::PutAt(1, 1, 14, 0, "Updating ");
+    krv::PutNext(15, -1, "Records ");
+    krv::PutNext(14, -1, "& ");
+    krv::PutNext(15, -1, "Bulletins");
+    krv::PutNext(12, -1, ".....");
     SaveRecord();
     WriteBulletins();
   } else {
     ClearScreen();
   }
-  Put(3, 1, 14, 0, "Closing the ");
-  PutHere(12, -1, session.DoorName);
-  PutHere(14, -1, " Door and Returning to ");
-  PutHere(15, -1, session.BbsName);
-  Put(5, 1, 7, -1, "Please Wait...");
+  krv::PutAt(3, 1, 14, 0, "Closing the ");
+  krv::PutNext(12, -1, session.DoorName);
+  krv::PutNext(14, -1, " Door and Returning to ");
+  krv::PutNext(15, -1, session.BbsName);
+  krv::PutAt(5, 1, 7, -1, "Please Wait...");
   krv::WriteLog(session.ExitReason);
   // The one file this program may hold between operations. Ending in the
   // middle of a maintenance leaves the lock file for a waiting node to take

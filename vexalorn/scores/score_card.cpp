@@ -22,17 +22,7 @@ constexpr int kPromptRow = 21;
 constexpr int kPromptCol = 26;
 constexpr int kNormalExit = 4;
 
-void Put(int row, int col, int fg, int bg, const std::string& text) {
-  session.OutText = text;
-  krv::PutText(row, col, fg, bg, 0);
-}
-
-void PutHere(int fg, int bg, const std::string& text) {
-  session.OutText = text;
-  krv::PutTextHere(fg, bg);
-}
-
-void ClearScreen() { Put(1, 1, 16, 0, ""); }
+void ClearScreen() { krv::PutAt(1, 1, 16, 0, ""); }
 
 std::string Rule(char c) { return std::string(78, c); }
 
@@ -40,50 +30,50 @@ void ChampionLine(int row, const char* label, const std::string& stored_name, st
                   int fixed_words) {
   const std::string name = krv::Trim(stored_name);
   const std::string score_text = krv::FormatThousands(std::to_string(score));
-  Put(row, ChampionLineColumn(name, score_text, fixed_words), 14, -1, label);
-  PutHere(12, -1, "is ");
-  PutHere(11, -1, name);
-  PutHere(12, -1, " with ");
-  PutHere(11, -1, score_text);
+  krv::PutAt(row, ChampionLineColumn(name, score_text, fixed_words), 14, -1, label);
+  krv::PutNext(12, -1, "is ");
+  krv::PutNext(11, -1, name);
+  krv::PutNext(12, -1, " with ");
+  krv::PutNext(11, -1, score_text);
 }
 
 void DrawHeading() {
   const ChampionRecord& champion = Champion();
-  Put(1, 28, 15, -1, "- Vexa-Lorn Score Card -");
-  Put(2, 2, 9, -1, Rule('\xdf'));
+  krv::PutAt(1, 28, 15, -1, "- Vexa-Lorn Score Card -");
+  krv::PutAt(2, 2, 9, -1, Rule('\xdf'));
   ChampionLine(3, "All Time Champion ", champion.AllTimeName, champion.AllTimeScore, kAllTimeWords);
-  Put(4, 5, 9, -1, std::string(70, '\xc4'));
+  krv::PutAt(4, 5, 9, -1, std::string(70, '\xc4'));
   ChampionLine(5, "Last Months Champion ", champion.LastChampName, champion.LastChampScore, kLastMonthWords);
-  Put(6, 2, 9, -1, Rule('\xcd'));
-  Put(7, 2, 14, -1, "Rank       Players               Total        Last      Days    Hands   Free ");
-  Put(8, 2, -1, -1, " ##         Name                 Score       Played    Played    Won    Hands");
-  Put(9, 2, 9, -1, Rule('\xcd'));
-  Put(20, 2, -1, -1, Rule('\xdf'));
+  krv::PutAt(6, 2, 9, -1, Rule('\xcd'));
+  krv::PutAt(7, 2, 14, -1, "Rank       Players               Total        Last      Days    Hands   Free ");
+  krv::PutAt(8, 2, -1, -1, " ##         Name                 Score       Played    Played    Won    Hands");
+  krv::PutAt(9, 2, 9, -1, Rule('\xcd'));
+  krv::PutAt(20, 2, -1, -1, Rule('\xdf'));
 }
 
 void DrawRankLine(int row, int rank, const PlayerRecord& player) {
-  Put(row, 2, 15, -1, (rank <= 9 ? " " : "") + std::to_string(rank) + ". ");
-  PutHere(11, -1, record_fields::Padded(player.PlayerName, 21));
-  PutHere(15, -1, krv::RightAlign(krv::FormatThousands(std::to_string(player.ScoreTotal)), 14));
-  PutHere(12, -1, "    " + player.LastPlayed);
-  PutHere(14, -1, krv::RightAlign(std::to_string(player.DaysPlayed), 6));
-  PutHere(15, -1, krv::RightAlign(std::to_string(player.HandsWon), 8));
-  PutHere(15, -1, krv::RightAlign(std::to_string(player.FreeHandsWon), 8));
+  krv::PutAt(row, 2, 15, -1, (rank <= 9 ? " " : "") + std::to_string(rank) + ". ");
+  krv::PutNext(11, -1, record_fields::Padded(player.PlayerName, 21));
+  krv::PutNext(15, -1, krv::RightAlign(krv::FormatThousands(std::to_string(player.ScoreTotal)), 14));
+  krv::PutNext(12, -1, "    " + player.LastPlayed);
+  krv::PutNext(14, -1, krv::RightAlign(std::to_string(player.DaysPlayed), 6));
+  krv::PutNext(15, -1, krv::RightAlign(std::to_string(player.HandsWon), 8));
+  krv::PutNext(15, -1, krv::RightAlign(std::to_string(player.FreeHandsWon), 8));
 }
 
-void ErasePrompt() { Put(kPromptRow, kPromptCol, -1, -1, std::string(28, ' ')); }
+void ErasePrompt() { krv::PutAt(kPromptRow, kPromptCol, -1, -1, std::string(28, ' ')); }
 
 // True when the caller wants the next page, false to stop here.
 bool AskNextPage() {
-  Put(kPromptRow, kPromptCol, 12, -1, "*** ");
-  PutHere(15, -1, "[ ]ontinue   [ ]bort ");
-  PutHere(12, -1, "***");
-  Put(kPromptRow, 31, -1, -1, "C");
-  Put(kPromptRow, 44, -1, -1, "A");
+  krv::PutAt(kPromptRow, kPromptCol, 12, -1, "*** ");
+  krv::PutNext(15, -1, "[ ]ontinue   [ ]bort ");
+  krv::PutNext(12, -1, "***");
+  krv::PutAt(kPromptRow, 31, -1, -1, "C");
+  krv::PutAt(kPromptRow, 44, -1, -1, "A");
   krv::GetKey(0);
   if (krv::UpperCase(session.InKey) == "A") return false;
   ErasePrompt();
-  PutHere(-1, 0, "");
+  krv::PutNext(-1, 0, "");
   for (int row = kFirstRankRow; row < kFirstRankRow + kRanksPerPage; ++row) krv::ClearLineFrom(row, 1);
   return true;
 }
@@ -113,7 +103,7 @@ void ShowScoreCard(bool save_first) {
       line = 0;
     }
   }
-  Put(kPromptRow, kPromptCol, 15, -1, "Press any key to continue...");
+  krv::PutAt(kPromptRow, kPromptCol, 15, -1, "Press any key to continue...");
   krv::GetKey(0);
   ErasePrompt();
 }
@@ -121,13 +111,13 @@ void ShowScoreCard(bool save_first) {
 void GameOverScreen() {
   session.BoardShown = false;
   ClearPanel();
-  Put(13, 8, 12, 0, "*");
-  PutHere(15, -1, " G A M E  O V E R ");
-  PutHere(12, -1, "*");
-  Put(15, 10, 15, -1, "View Score Board");
-  Put(16, 12, 14, -1, "[ ]es / [ ]o");
-  Put(16, 13, 12, -1, "Y");
-  Put(16, 21, -1, -1, "N");
+  krv::PutAt(13, 8, 12, 0, "*");
+  krv::PutNext(15, -1, " G A M E  O V E R ");
+  krv::PutNext(12, -1, "*");
+  krv::PutAt(15, 10, 15, -1, "View Score Board");
+  krv::PutAt(16, 12, 14, -1, "[ ]es / [ ]o");
+  krv::PutAt(16, 13, 12, -1, "Y");
+  krv::PutAt(16, 21, -1, -1, "N");
   for (;;) {
     krv::GetKey(2);
     const std::string key = krv::UpperCase(session.InKey);
