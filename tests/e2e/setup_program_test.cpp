@@ -13,7 +13,6 @@
 namespace {
 
 const std::string kUp = "\x1bOA";  // the cursor key as an xterm sends it
-const std::string kTitle = "Vexa-Lorn Set-Up v4.0";
 const std::string kQuestion = "Save this configuration?";
 // What ncurses sends last when it gives the terminal back.
 const std::string kScreenRestored = "\x1b[?1049l";
