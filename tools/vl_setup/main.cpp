@@ -37,15 +37,11 @@ constexpr int kKeysRow = 24;
 constexpr char kDoubleRule = static_cast<char>(205);
 constexpr char kSingleRule = static_cast<char>(196);
 
-void Say(int row, int col, int fg, int bg, const std::string& text) {
-  krv::PutAt(row, col, fg, bg, text);
-}
-
 // A whole row of text from column 3; cut at the screen's edge so it never
 // runs on into the next row.
 void SayLine(int row, int fg, const std::string& text) {
   krv::ClearLineFrom(row, 1);
-  Say(row, kNumberCol, fg, 0, text.substr(0, 80 - kNumberCol));
+  krv::PutAt(row, kNumberCol, fg, 0, text.substr(0, 80 - kNumberCol));
 }
 
 // The end of a text too long for its place, so the cursor's end shows.
@@ -57,21 +53,21 @@ void DrawFrame(const std::string& path, krv::ConfigLoad load) {
   krv::Screen().SetWindow(1, 25);
   krv::PutAt(1, 1, 16, 0, "");
   const std::string title = session.GameTitle + " Set-Up " + session.GameVersion;
-  Say(1, (80 - static_cast<int>(title.size())) / 2 + 1, 15, 0, title);
-  Say(2, 1, 9, 0, std::string(80, kDoubleRule));
+  krv::PutAt(1, (80 - static_cast<int>(title.size())) / 2 + 1, 15, 0, title);
+  krv::PutAt(2, 1, 9, 0, std::string(80, kDoubleRule));
   const std::string state = load == krv::ConfigLoad::kLoaded ? "  (current values)"
                                                              : "  (new file: suggested values)";
-  Say(3, kNumberCol, 7, 0, "Configuration file: ");
-  Say(-1, -1, 15, 0, Tail(path, 77 - 20 - static_cast<int>(state.size())));
-  Say(-1, -1, 10, 0, state);
+  krv::PutAt(3, kNumberCol, 7, 0, "Configuration file: ");
+  krv::PutNext(15, 0, Tail(path, 77 - 20 - static_cast<int>(state.size())));
+  krv::PutNext(10, 0, state);
   for (int i = 0; i < krv::kConfigLines; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "%2d.", i + 1);
-    Say(kFirstRow + i, kNumberCol, 11, 0, number);
-    Say(kFirstRow + i, kLabelCol, 14, 0, krv::ConfigFields()[i].label);
+    krv::PutAt(kFirstRow + i, kNumberCol, 11, 0, number);
+    krv::PutAt(kFirstRow + i, kLabelCol, 14, 0, krv::ConfigFields()[i].label);
   }
-  Say(kRuleRow, 1, 9, 0, std::string(80, kSingleRule));
-  Say(kKeysRow, kNumberCol, 7, 0,
+  krv::PutAt(kRuleRow, 1, 9, 0, std::string(80, kSingleRule));
+  krv::PutAt(kKeysRow, kNumberCol, 7, 0,
       "Enter/Down: next line   Up: back a line   Esc: done   Ctrl-C: quit unsaved");
 }
 
@@ -85,9 +81,9 @@ void DrawValues(const krv::ConfigForm& form) {
     if (i == form.line && form.step == krv::FormStep::kEditing) {
       const int bar = BarWidth(i);
       std::string shown = Tail(form.text, bar - 1);
-      Say(row, kValueCol, 15, 1, shown + std::string(bar - shown.size(), ' '));
+      krv::PutAt(row, kValueCol, 15, 1, shown + std::string(bar - shown.size(), ' '));
     } else {
-      Say(row, kValueCol, 15, 0, Tail(form.values[i], kValueWidth - 1));
+      krv::PutAt(row, kValueCol, 15, 0, Tail(form.values[i], kValueWidth - 1));
     }
   }
 }
