@@ -306,6 +306,9 @@ TEST_F(ExtraDayTest, ASysopCursorKeyInTheDayFieldIsNoAnswer) {
   session.Today = 12;
   session.DayMarks = Marks("XXOXXXXXXXXX");
   session.MissedDays = 1;
+  // The offer sets which days the dialog accepts, so the test goes through it.
+  typist().Type({"Y"});
+  ASSERT_EQ(vl::RunStep(GameStep::ExtraDayOffer), GameStep::ChooseExtraDay);
   typist().TypeLocal(LocalKey('K'));
   typist().Type({"3", "\r"});
   EXPECT_EQ(vl::RunStep(GameStep::ChooseExtraDay), GameStep::HandStart);
