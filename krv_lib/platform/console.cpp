@@ -196,6 +196,12 @@ bool LocalKeyWaiting() {
   return !State().keys.empty();
 }
 
+bool LocalKeyboardGone() {
+  CollectKeys();
+  const ConsoleState& s = State();
+  return s.kind != ConsoleKind::kHeadless && !s.stdin_open && s.keys.empty();
+}
+
 void PushLocalKeys(std::string_view keys) {
   ConsoleState& s = State();
   for (std::string& key : SplitKeys(keys)) s.keys.push_back(std::move(key));

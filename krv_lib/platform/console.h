@@ -34,6 +34,9 @@ bool ConsoleAttached();  // a sysop terminal shows the screen
 // "D" F10, "H" up, "P" down, "K" left, "M" right, "G" Home, "O" End.
 std::string ReadLocalKey();
 bool LocalKeyWaiting();
+// The sysop's keyboard has ended for good (stdin at its end, the terminal
+// gone) and no key is left: a local game can get no more input.
+bool LocalKeyboardGone();
 // Tests and the sysop monitor push keys as if typed on the local keyboard.
 void PushLocalKeys(std::string_view keys);
 

@@ -68,7 +68,10 @@ void CheckCarrier() {
 }
 
 void CheckHangup() {
-  if (!HangupSignalled()) return;
+  // A local game whose keyboard has ended (stdin at its end, the terminal
+  // closed) can only wait out the idle limit: it ends as a hang-up does.
+  bool keyboard_gone = session.LocalMode && !session.PortOpen && LocalKeyboardGone();
+  if (!HangupSignalled() && !keyboard_gone) return;
   if (!session.LocalMode && session.PortOpen) {
     CheckCarrier();
     return;

@@ -46,3 +46,20 @@ TEST(HangUp, AtTheMenuEndsTheDoorWithinTwoSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HangUp, ALocalGameWhoseKeyboardEndsDoesNotWaitOutTheIdleLimit) {
+  // LOCAL without a terminal reads the sysop's keys from stdin; once that
+  // ends no key can come, so the game ends at once instead of after 5 minutes.
+  DoorDir dir(StdioConfig());
+  e2e::PrepareDoorDir(dir, true);
+  DoorProcessOptions options = e2e::CallerOptions(dir);
+  options.args = {"VEXALORN.CFG", "LOCAL"};
+  DoorProcess door(options);
+  door.HangUp();
+  EXPECT_EQ(door.WaitExit(3.0), 0) << door.errors();
+  EXPECT_EQ(e2e::LastLogLine(dir), "OUT: 12:00 Carrier Dropped");
+}
+
+}  // namespace
