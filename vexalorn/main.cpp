@@ -1,9 +1,13 @@
 // Program entry: one visit of one caller, in the door's fixed order.
+#include <exception>
+#include <string>
+
 #include "krv_lib/door/config.h"
 #include "krv_lib/door/error_handler.h"
 #include "krv_lib/door/startup.h"
 #include "krv_lib/door/text_display.h"
 #include "krv_lib/platform/clock.h"
+#include "krv_lib/platform/console.h"
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/session_hooks.h"
@@ -34,6 +38,11 @@ int main(int argc, char** argv) {
     vl::MainMenu();
     vl::PlayGame();
   } catch (const krv::ProcessEnding&) {
+  } catch (const std::exception& e) {
+    // Nothing should get here (every failure goes through the error hook);
+    // if something does, the sysop's terminal and the caller's line are
+    // still put back and the BBS still gets its caller and exit code 0.
+    krv::SysopEchoLine(std::string(session.GameTitle) + " stopped: " + e.what());
   }
   krv::FinishProcess();
   return 0;
