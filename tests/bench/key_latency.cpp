@@ -2,7 +2,10 @@
 // the cursor with "6" and the time until the moved marker comes back is
 // measured, one key at a time.
 //
-//   bench_key_latency [KEYS]     (default 500)
+//   bench_key_latency [KEYS] [--pipes]     (default 500 keys, on a pty)
+//
+// --pipes puts the caller on a pipe pair instead, which shows how much of the
+// tail is the pty's own delivery rather than the door.
 //
 // Exits 0 when the 99th percentile is under 1 ms.
 #include <time.h>
@@ -45,9 +48,14 @@ bool ReachBoard(DoorProcess& door) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int keys = argc > 1 ? std::atoi(argv[1]) : 500;
+  int keys = 500;
+  bool pipes = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--pipes") pipes = true;
+    else keys = std::atoi(argv[i]);
+  }
   if (keys <= 0) {
-    std::fprintf(stderr, "usage: %s [KEYS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [KEYS] [--pipes]\n", argv[0]);
     return 2;
   }
 
@@ -56,7 +64,7 @@ int main(int argc, char** argv) {
   DoorProcessOptions options;
   options.dir = dir.path;
   options.args = {"VEXALORN.CFG"};
-  options.use_pty = true;
+  options.use_pty = !pipes;
   DoorProcess door(options);
   if (!ReachBoard(door)) return 2;
 
@@ -88,7 +96,7 @@ int main(int argc, char** argv) {
   const double p50 = Percentile(latencies, 0.50) * 1000;
   const double p99 = Percentile(latencies, 0.99) * 1000;
   const bool ok = p99 < 1.0;
-  std::printf("cursor key round trip over a pty, %d keys\n", keys);
+  std::printf("cursor key round trip over %s, %d keys\n", pipes ? "pipes" : "a pty", keys);
   std::printf("  50th percentile: %.3f ms\n", p50);
   std::printf("  99th percentile: %.3f ms (target < 1 ms) %s\n", p99, ok ? "ok" : "MISSED");
   std::printf("  slowest:         %.3f ms\n", latencies.back() * 1000);
