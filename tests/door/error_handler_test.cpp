@@ -13,6 +13,7 @@
 #include "krv_lib/platform/local_screen.h"
 #include "session_state.h"
 #include "startup_fixture.h"
+#include "support/foreign_lock.h"
 
 namespace {
 
@@ -161,45 +162,6 @@ TEST_F(GeneralReportTest, ErrorFileThatCannotBeWrittenStillEndsTheVisit) {
 
 // ---- sharing conflicts between nodes -----------------------------------------
 
-// Another program holding a write lock on a file until told to let go.
-class FileHolder {
- public:
-  explicit FileHolder(const std::string& path) {
-    int ready[2], release[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
-      char c = 1;
-      if (write(ready[1], &c, 1) != 1 || read(release[0], &c, 1) < 0) _exit(1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    char c;
-    EXPECT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    release_ = release[1];
-  }
-  ~FileHolder() { Release(); }
-  void Release() {
-    if (pid_ <= 0) return;
-    close(release_);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-};
 
 class SharingConflictTest : public DoorStartupTest {
  protected:
@@ -213,7 +175,7 @@ class SharingConflictTest : public DoorStartupTest {
 
 TEST_F(SharingConflictTest, FileReleasedWithinTheRetriesIsUsed) {
   session.MultiNode = true;
-  FileHolder holder("VEXALORN.LOG");
+  ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
   typing.on_wait = [&](int wait) {
     if (wait == 3) holder.Release();
   };
@@ -227,7 +189,7 @@ TEST_F(SharingConflictTest, FileReleasedWithinTheRetriesIsUsed) {
 
 TEST_F(SharingConflictTest, FileHeldForLongerEndsAtTheTwentySixthConflict) {
   session.MultiNode = true;
-  FileHolder holder("VEXALORN.LOG");
+  ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
   ASSERT_TRUE(Ends([] { krv::WriteLog(4); }));
   EXPECT_EQ(session.RetryCount, 26);
   EXPECT_NEAR(typing.total_waited(), 26.0, 0.01);
@@ -236,7 +198,7 @@ TEST_F(SharingConflictTest, FileHeldForLongerEndsAtTheTwentySixthConflict) {
 }
 
 TEST_F(SharingConflictTest, SingleNodeReportsTheFirstConflict) {
-  FileHolder holder("VEXALORN.LOG");
+  ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
   ASSERT_TRUE(Ends([] { krv::WriteLog(4); }));
   EXPECT_EQ(typing.total_waited(), 0.0);
   EXPECT_TRUE(LocalScreenHas("Permission denied"));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "krv_lib/platform/error_hook.h"
+#include "support/foreign_lock.h"
 
 namespace krv {
 namespace {
@@ -167,48 +168,6 @@ TEST_F(FilesTest, OutputOpenNeverEmptiesAFileAnotherHolds) {
   EXPECT_EQ(Read("VEXALORN.CHP"), "");
 }
 
-// A lock held by another process until the test lets it go.
-class ForeignLock {
- public:
-  ForeignLock(const std::string& path, int command, short type) {
-    int ready[2], release[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      int fd = open(path.c_str(), O_RDWR);
-      struct flock lock {};
-      lock.l_type = type;
-      lock.l_whence = SEEK_SET;
-      char ok = fd >= 0 && fcntl(fd, command, &lock) == 0 ? '1' : '0';
-      (void)!write(ready[1], &ok, 1);
-      char c;
-      (void)!read(release[0], &c, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    char ok = 0;
-    EXPECT_EQ(read(ready[0], &ok, 1), 1);
-    EXPECT_EQ(ok, '1') << "the other process could not take its lock";
-    close(ready[0]);
-    release_ = release[1];
-  }
-  ~ForeignLock() { Release(); }
-  void Release() {
-    if (pid_ <= 0) return;
-    close(release_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-};
 
 TEST_F(FilesTest, ConflictIsRetriedUntilTheOtherProgramLetsGo) {
   struct Case {
