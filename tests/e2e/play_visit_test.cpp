@@ -3,7 +3,6 @@
 // dealt, and the record on disk holds what was played.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "support/door_process.h"
@@ -14,46 +13,15 @@ namespace {
 
 using e2e::Explain;
 
-// Rank of the card whose top line starts at (row, col): 1 ace .. 13 king.
-int RankAt(const CallerScreen& screen, int row, int col) {
-  const std::string top = screen.Text(row, col, 2);
-  switch (top[0]) {
-    case 'A': return 1;
-    case 'J': return 11;
-    case 'Q': return 12;
-    case 'K': return 13;
-    case '1': return 10;
-    default: return std::isdigit(static_cast<unsigned char>(top[0])) ? top[0] - '0' : 0;
-  }
-}
-
-bool Fits(int card, int pile) {
-  if (pile == 1) return card == 2 || card == 13;
-  if (pile == 13) return card == 1 || card == 12;
-  return card == pile + 1 || card == pile - 1;
-}
-
-constexpr int kPileRow = 18, kPileCol = 20;
-constexpr int kBottomRow = 19;
-int BottomCardCol(int k) { return 35 + 6 * k; }  // k = 0..6, left to right
+using e2e::BottomCardCol;
+using e2e::kBottomRow;
+using e2e::kPileCol;
+using e2e::kPileRow;
 
 std::string TreeArea(const CallerScreen& screen) {
   std::string tree;
   for (int row = 1; row <= 21; ++row) tree += screen.Text(row, 33, 48) + "\n";
   return tree;
-}
-
-// Turns stock cards until a bottom-row card fits the pile; its index, or -1.
-int FindPlayableBottomCard(DoorProcess& door) {
-  for (int turns = 0; turns <= 23; ++turns) {
-    const int pile = RankAt(door.screen(), kPileRow, kPileCol);
-    for (int k = 0; k < 7; ++k)
-      if (Fits(RankAt(door.screen(), kBottomRow, BottomCardCol(k)), pile)) return k;
-    const std::string left = door.screen().Text(21, 9, 2);
-    if (!Press(door, "\r", [&](const CallerScreen& s) { return s.Text(21, 9, 2) != left; }))
-      return -1;
-  }
-  return -1;
 }
 
 TEST(PlayVisit, PlaysACardContinuesTheHandAndKeepsTheRecord) {
@@ -65,16 +33,9 @@ TEST(PlayVisit, PlaysACardContinuesTheHandAndKeepsTheRecord) {
   ASSERT_TRUE(PressFor(door, "1", "] - Play Card")) << Explain(door);
   EXPECT_EQ(door.screen().Text(21, 9, 2), "23");
 
-  const int k = FindPlayableBottomCard(door);
-  ASSERT_GE(k, 0) << "no bottom-row card fitted any stock card\n" << Explain(door);
-  for (int step = 1; step <= k; ++step) {
-    ASSERT_TRUE(Press(door, "6", [&](const CallerScreen& s) {
-      return s.Text(kBottomRow, BottomCardCol(step) - 1, 1) == ">";
-    })) << Explain(door);
-  }
-  ASSERT_TRUE(Press(door, " ", [](const CallerScreen& s) {
-    return s.Text(11, 14, 16) == std::string(13, ' ') + "100";
-  })) << Explain(door);
+  int k = -1;
+  ASSERT_TRUE(e2e::ScoreFirstCard(door, k))
+      << (k < 0 ? "no bottom-row card fitted any stock card\n" : "") << Explain(door);
   EXPECT_EQ(door.screen().Text(kBottomRow, BottomCardCol(k), 5), "     ") << "card still in the tree";
   door.Drain(0.2);
   const std::string tree = TreeArea(door.screen());

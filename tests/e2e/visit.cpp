@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,6 +79,50 @@ std::string LastLogLine(const DoorDir& dir) {
   if (log.size() >= 2 && log.substr(log.size() - 2) == "\r\n") log.resize(log.size() - 2);
   const size_t start = log.rfind("\r\n");
   return start == std::string::npos ? log : log.substr(start + 2);
+}
+
+int RankAt(const CallerScreen& screen, int row, int col) {
+  const std::string top = screen.Text(row, col, 2);
+  switch (top[0]) {
+    case 'A': return 1;
+    case 'J': return 11;
+    case 'Q': return 12;
+    case 'K': return 13;
+    case '1': return 10;
+    default: return std::isdigit(static_cast<unsigned char>(top[0])) ? top[0] - '0' : 0;
+  }
+}
+
+bool FitsPile(int card, int pile) {
+  if (pile == 1) return card == 2 || card == 13;
+  if (pile == 13) return card == 1 || card == 12;
+  return card == pile + 1 || card == pile - 1;
+}
+
+int FindPlayableBottomCard(DoorProcess& door) {
+  for (int turns = 0; turns <= 23; ++turns) {
+    const int pile = RankAt(door.screen(), kPileRow, kPileCol);
+    for (int k = 0; k < 7; ++k)
+      if (FitsPile(RankAt(door.screen(), kBottomRow, BottomCardCol(k)), pile)) return k;
+    const std::string left = door.screen().Text(21, 9, 2);
+    if (!Press(door, "\r", [&](const CallerScreen& s) { return s.Text(21, 9, 2) != left; }))
+      return -1;
+  }
+  return -1;
+}
+
+bool ScoreFirstCard(DoorProcess& door, int& played) {
+  played = FindPlayableBottomCard(door);
+  if (played < 0) return false;
+  for (int step = 1; step <= played; ++step) {
+    if (!Press(door, "6", [&](const CallerScreen& s) {
+          return s.Text(kBottomRow, BottomCardCol(step) - 1, 1) == ">";
+        }))
+      return false;
+  }
+  return Press(door, " ", [](const CallerScreen& s) {
+    return s.Text(11, 14, 16) == std::string(13, ' ') + "100";
+  });
 }
 
 }  // namespace e2e

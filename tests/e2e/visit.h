@@ -33,4 +33,20 @@ std::string Explain(DoorProcess& door);
 // The log's last line, without its CR LF.
 std::string LastLogLine(const DoorDir& dir);
 
+// The board as the caller sees it during a hand.
+inline constexpr int kPileRow = 18, kPileCol = 20;
+inline constexpr int kBottomRow = 19;
+inline constexpr int BottomCardCol(int k) { return 35 + 6 * k; }  // k = 0..6, left to right
+
+// Rank of the card whose top line starts at (row, col): 1 ace .. 13 king, 0
+// for no card.
+int RankAt(const CallerScreen& screen, int row, int col);
+// A card goes onto the pile one rank up or down, ace and king neighbours.
+bool FitsPile(int card, int pile);
+// Turns stock cards until a bottom-row card fits the pile; its index, or -1.
+int FindPlayableBottomCard(DoorProcess& door);
+// The first card of a fresh hand: finds one that fits, walks the cursor to
+// it and plays it; true once the score box shows its 100 points.
+bool ScoreFirstCard(DoorProcess& door, int& played);
+
 }  // namespace e2e
