@@ -210,6 +210,28 @@ TEST_F(MultiNodeMaintenance, WaitsForTheOtherNodeAndShowsWhatItWrote) {
   ExpectSameChampion(vl::Champion(), theirs);
 }
 
+TEST_F(MaintenanceTest, FirstStartEverWaitsForTheNodeAlreadyMakingTheChampionFile) {
+  // Another node got here first on installation day: it holds the lock,
+  // makes the champion file and gives its caller the first record. This node
+  // must wait and take its files as they are, not empty the month again.
+  session.MultiNode = true;
+  EventClock scripted({2026, 12, 13, 8, 0, 0, 0.0});
+  scripted.events_take_time = true;
+  krv::UseClock(&scripted);
+  int other = HoldLockFile();
+  const vl::ChampionRecord theirs = After("No Champ", 0, 0, "12-01-2026", "Nobody", 0, 13);
+  scripted.events = {nullptr, [&] {
+                       WriteChampion(theirs);
+                       WritePlayers({Player("FIRST", 0)});
+                       unlink("VEXALORN.TMP");
+                       close(other);
+                     }};
+  EXPECT_FALSE(Ends([] { vl::DailyMaintenance(); }));
+  EXPECT_EQ(score_files::ReadPlayers().size(), 1u);  // the other caller's record stays
+  ExpectSameChampion(vl::Champion(), theirs);
+  EXPECT_FALSE(Exists("VEXALORN.TMP"));
+}
+
 // The other node rolled the month over and stopped before removing its lock
 // file. This node, which read the champion file before that, takes the lock
 // over; it must see the month already rolled over instead of rolling it over

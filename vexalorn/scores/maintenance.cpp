@@ -95,6 +95,16 @@ void RunMaintenance() {
   Champion() = champion;
 }
 
+// The first start ever: a champion file for a new month and no scores.
+void StartFirstMonth() {
+  krv::DeleteFile(PlayerFileName());
+  Champion() = NewChampionRecord();
+  // Written whole through a rename, so no node ever finds a champion file
+  // without its record.
+  krv::ReplaceFileContents(ChampionFileName(), EncodeChampionRecord(Champion()), MaintenanceShare());
+  session.RetryCount = 0;
+}
+
 // Multi-node: waits while another node runs the maintenance. True when this
 // node is to run it (it holds the lock), false when another node did it.
 bool TakeTurnForMaintenance() {
@@ -158,12 +168,21 @@ void DailyMaintenance() {
   session.PlayDay = session.Today;
 
   if (!krv::FileExists(ChampionFileName())) {
-    krv::DeleteFile(PlayerFileName());
-    Champion() = NewChampionRecord();
-    // Written whole through a rename, so no node ever finds a champion file
-    // without its record.
-    krv::ReplaceFileContents(ChampionFileName(), EncodeChampionRecord(Champion()), MaintenanceShare());
-    session.RetryCount = 0;
+    if (!session.MultiNode) {
+      StartFirstMonth();
+      return;
+    }
+    // Two nodes starting together for the very first time would both empty
+    // the player file, the slower one after the faster one's caller got a
+    // record in it; so the file is made under the maintenance lock, and only
+    // if it is still missing there.
+    if (TakeTurnForMaintenance()) {
+      if (krv::FileExists(ChampionFileName())) Champion() = ReadChampionFile();
+      else StartFirstMonth();
+      ReleaseMaintenanceLock();
+    } else {
+      Champion() = ReadChampionFile();
+    }
     return;
   }
 
