@@ -21,8 +21,6 @@ struct Session {
   std::string InKey;    // result of the last input call: a character, CR or a key name
   int CurrentFg = 7;    // colours last selected by SetColor
   int CurrentBg = 0;
-  std::string LocalBackspace = std::string("\x1d \x1d");  // set by DoorStartup
-  std::string RemoteBackspace = std::string("\b \b");
   bool ChatEnded = false;       // input call returns "END_CHAT" on its next turn
   std::int32_t LastActivity = 0;  // day-clock second of the last key (inactivity time-out)
 
@@ -30,9 +28,7 @@ struct Session {
   bool LocalMode = false;  // no caller on the line: nothing sent or read there
   bool PortOpen = false;   // the caller's connection has been opened
   int DisplayMode = 0;     // 1 colour, 2 monochrome, 0 unknown (start-up only)
-  int LocalDisplayType = 0;
   bool MultiNode = false;
-  bool DESQviewPresent = false;
   std::string UserName;  // upper case
   std::string BaudText;
 

@@ -37,8 +37,8 @@ struct PortAndIrq {
 };
 std::optional<PortAndIrq> SplitPortText(const std::string& setting);
 
-// Steps 1-10 of reading the session set-up; continues with the drop file
-// (ReadDropFile) for a caller.
+// Reads the session set-up: the command line and the configuration, then
+// the drop file (ReadDropFile) for a caller.
 void ReadSessionSetup();
 void ReadGameSettings();
 

@@ -8,7 +8,7 @@
 
 namespace krv {
 
-// Steps 11-18 of reading the session set-up: reads the drop file at
+// Reads the drop file at
 // session.DropFileDir, sets the caller's name, minutes, colour and local or
 // remote call, and opens the caller's line for a remote caller.
 void ReadDropFile();

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -15,7 +14,6 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/monitor_server.h"
 #include "krv_lib/terminal/input.h"
-#include "krv_lib/terminal/multitasker.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/serial_port.h"
 #include "krv_lib/terminal/session_hooks.h"
@@ -25,8 +23,6 @@
 
 namespace krv {
 namespace {
-
-float g_desqview_version = 0;
 
 ConsoleStarter& Starter() {
   static ConsoleStarter starter;
@@ -95,14 +91,10 @@ void DoorStartup() {
   Screen().ClearAll();
   session.SessionPhase = 1;
   session.PortOpen = false;
-  session.LocalBackspace = std::string("\x1d \x1d");
-  session.RemoteBackspace = std::string("\b \b");
-  session.LocalDisplayType = DetectLocalDisplay();
-  GetDESQviewVersion(g_desqview_version);
 
   ReadSessionSetup();
 
-  if (session.LocalMode) session.DisplayMode = session.LocalDisplayType;
+  if (session.LocalMode) session.DisplayMode = DetectLocalDisplay();
   if (!session.MultiNode) session.AdjustedMinutes = 0;
   DrawStatusLine();
   Screen().SetColours(7, 0);
@@ -160,14 +152,6 @@ void ShowDoorBanner() {
   PutText(1, 1, 7, 0, 1);
   WriteLine(rule);
   WriteLine();
-  if (session.DESQviewPresent) {
-    // The sysop's screen only: the caller has no business with the PC's
-    // multitasker.
-    char line[48];
-    std::snprintf(line, sizeof line, "DESQview %g Detected", g_desqview_version);
-    Screen().Print(line);
-    Screen().NewLine();
-  }
   WriteLine(std::string(session.MultiNode ? "Multi-Node" : "Single Node") + " Operation");
   WriteLine();
   WriteLine(rule);

@@ -80,8 +80,8 @@ void Write(Half& half, std::string text) {
 void Erase(Half& half) {
   if (half.row == half.first_row && half.col == kFirstTextColumn) return;
   Screen().MoveCursor(half.row, half.col);
-  Screen().Print(session.LocalBackspace);
-  if (!session.LocalMode) SendString(PositionSequence(half.row, half.col) + session.RemoteBackspace);
+  Screen().Print(kLocalBackspace);
+  if (!session.LocalMode) SendString(PositionSequence(half.row, half.col) + std::string(kRemoteBackspace));
   if (half.col == kFirstTextColumn) {
     half.row -= 1;
     half.col = kWrapColumn;

@@ -134,8 +134,8 @@ void EraseLast(Field& f) {
   if (f.text.empty()) return;
   f.text.pop_back();
   f.col -= 1;
-  Screen().Print(session.LocalBackspace);
-  if (!session.LocalMode) SendString(session.RemoteBackspace);
+  Screen().Print(kLocalBackspace);
+  if (!session.LocalMode) SendString(kRemoteBackspace);
 }
 
 void BlankDefault(Field& f) {

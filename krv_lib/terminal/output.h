@@ -25,6 +25,11 @@ int DetectLocalDisplay();
 void PutAt(int row, int col, int fg, int bg, std::string_view text);
 void PutNext(int fg, int bg, std::string_view text);
 
+// Erasing the character before the cursor: the sysop's screen steps back
+// with 0x1d (its cursor-left), the caller's terminal with a backspace.
+inline constexpr std::string_view kLocalBackspace = "\x1d \x1d";
+inline constexpr std::string_view kRemoteBackspace = "\b \b";
+
 // The caller's cursor-position sequence: ESC [ row ; col H.
 std::string PositionSequence(int row, int col);
 
