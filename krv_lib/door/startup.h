@@ -30,10 +30,6 @@ void StartSysopConsole(bool caller_on_line, bool caller_on_stdio);
 using ConsoleStarter = std::function<void(ConsoleKind)>;
 void UseConsoleStarter(ConsoleStarter starter);
 
-}  // namespace krv
-
-namespace krv {
-
 // Called by the program entry after the visit ended (any way): restores the
 // sysop's terminal and the caller's line settings.
 void FinishProcess();

@@ -30,7 +30,7 @@
 #include "session_state.h"
 #include "support/door_process.h"
 #include "support/typing.h"
-#include "vexalorn/scores/exit_door.h"
+#include "vexalorn/scores/bulletins.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/player_file.h"
 #include "vexalorn/scores/ranking.h"

@@ -5,7 +5,6 @@
 #include "game_fixture.h"
 #include "krv_lib/platform/wait.h"
 #include "vexalorn/game/cards.h"
-#include "vexalorn/game/hand_loop.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 #include "vexalorn/game/cards.h"
+#include "vexalorn/game/glyphs.h"
 #include "vexalorn/game/hand_state.h"
-#include "vexalorn/game/screen_write.h"
 #include "vexalorn/game/tree.h"
 
 namespace vl {

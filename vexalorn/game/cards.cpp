@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <random>
 
+#include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_watch.h"
 #include "session_state.h"
-#include "vexalorn/game/hand_loop.h"
-#include "vexalorn/game/screen_write.h"
 
 namespace vl {
 namespace {

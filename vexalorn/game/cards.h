@@ -43,6 +43,9 @@ void ShuffleDeck();
 // Sets the face colour of every heart and diamond in DealtDeck.
 void RecolourRedSuits(int colour);
 
+// Seeds the game's one random generator (once per run, from the time of day).
+void SeedRandom(double seconds_since_midnight);
+
 // A uniform number in [0, 1) from the game's one generator.
 double NextRandom();
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "krv_lib/terminal/input.h"
+#include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_watch.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
@@ -10,7 +11,6 @@
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/play.h"
 #include "vexalorn/game/scoring.h"
-#include "vexalorn/game/screen_write.h"
 #include "vexalorn/game/tree.h"
 #include "vexalorn/scores/calendar.h"
 #include "vexalorn/scores/days_in_month.h"

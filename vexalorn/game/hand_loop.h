@@ -9,12 +9,6 @@ namespace vl {
 // until the visit ends (through ExitDoor, which does not return).
 [[noreturn]] void PlayGame();
 
-// Seeds the game's one random generator (once per run, from the time of day).
-void SeedRandom(double seconds_since_midnight);
-
-// Command help in the panel rows 13-16 (the time warning restores it too).
-void ShowHelpPanel();
-
 // Each routine that hands control on returns the step to run next.
 enum class GameStep {
   BoardStart,     // frame, name, then the hand start

@@ -4,12 +4,12 @@
 
 #include "krv_lib/door/text_display.h"
 #include "krv_lib/terminal/input.h"
+#include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/scoring.h"
-#include "vexalorn/game/screen_write.h"
 #include "vexalorn/game/tree.h"
 
 namespace vl {

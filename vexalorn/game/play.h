@@ -32,4 +32,7 @@ void DrawFromStock();
 void ShowCursor();
 void EraseCursor();
 
+// Command help in the panel rows 13-16 (the time warning restores it too).
+void ShowHelpPanel();
+
 }  // namespace vl

@@ -4,11 +4,12 @@
 #include <limits>
 #include <string>
 
+#include "krv_lib/terminal/output.h"
 #include "session_state.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"
+#include "vexalorn/game/glyphs.h"
 #include "vexalorn/game/hand_state.h"
-#include "vexalorn/game/screen_write.h"
 #include "vexalorn/game/tree.h"
 
 namespace vl {

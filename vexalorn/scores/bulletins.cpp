@@ -9,7 +9,6 @@
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 #include "vexalorn/scores/record_fields.h"
-#include "vexalorn/scores/exit_door.h"
 #include "vexalorn/scores/ranking.h"
 #include "vexalorn/scores/score_card.h"
 

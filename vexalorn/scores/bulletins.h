@@ -18,4 +18,8 @@ struct BulletinTexts {
 // Both files' bytes; `players` in record order (ranked here).
 BulletinTexts BuildBulletins(const ChampionRecord& champion, const std::vector<PlayerRecord>& players);
 
+// Writes both bulletins where configuration lines 8 and 9 say (nothing when
+// either is empty, or before the first maintenance made a champion file).
+void WriteBulletins();
+
 }  // namespace vl

@@ -7,6 +7,7 @@
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_watch.h"
 #include "session_state.h"
+#include "vexalorn/scores/bulletins.h"
 #include "vexalorn/scores/maintenance_lock.h"
 #include "vexalorn/scores/player_file.h"
 

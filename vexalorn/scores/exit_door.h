@@ -4,6 +4,5 @@
 namespace vl {
 
 [[noreturn]] void ExitDoor();
-void WriteBulletins();
 
 }  // namespace vl

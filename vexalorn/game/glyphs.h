@@ -1,12 +1,8 @@
-// The game's two ways of writing: at a place, or on from where the last write
-// ended. Both go through the output layer, so the caller sees the same.
+// Runs of one code-page-437 character, for the board's frames and banners.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <utility>
-
-#include "krv_lib/terminal/output.h"
-#include "session_state.h"
 
 namespace vl {
 
