@@ -26,7 +26,7 @@ struct Session {
 
   // ---- who is connected and how (configuration, drop file, carrier watch)
   bool LocalMode = false;  // no caller on the line: nothing sent or read there
-  bool PortOpen = false;   // the caller's connection has been opened
+  bool LineOpen = false;   // the caller's connection has been opened
   int DisplayMode = 0;     // 1 colour, 2 monochrome, 0 unknown (start-up only)
   bool MultiNode = false;
   std::string UserName;  // upper case

@@ -13,7 +13,7 @@
 #include "krv_lib/platform/cp437.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/files.h"
-#include "krv_lib/terminal/serial_port.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 
@@ -128,7 +128,7 @@ void OpenCallerLine(const LineRequest& request) {
   if (Opener()) {
     Opener()(request);
   } else if (request.line == CallerLine::kConfiguredPort) {
-    OpenPort(request.port, request.irq, request.flow_control);
+    OpenConfiguredPort(request.port, request.irq, request.flow_control);
   } else {
     TakeOverHandedOverLine(request);
   }
@@ -227,7 +227,7 @@ void ReadDropFile() {
   request.flow_control = 3;  // XON/XOFF and RTS/CTS
   OpenCallerLine(request);
   WatchCarrier();
-  session.PortOpen = true;
+  session.LineOpen = true;
   StartSysopConsole(/*caller_on_line=*/true, CallerOnStdio(request));
 }
 

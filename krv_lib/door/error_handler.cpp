@@ -238,7 +238,7 @@ void FatalErrorReport(int code, std::string path) {
     }
     AppendErrorFileLine(code);
   }
-  ClosePortAndEnd();
+  CloseLineAndEnd();
 }
 
 void NoteMendedError(int code, std::string_view what_was_done) {

@@ -13,9 +13,9 @@
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/monitor_server.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/serial_port.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/session_watch.h"
 #include "krv_lib/terminal/text_helpers.h"
@@ -90,7 +90,7 @@ void DoorStartup() {
 
   Screen().ClearAll();
   session.SessionPhase = 1;
-  session.PortOpen = false;
+  session.LineOpen = false;
 
   ReadSessionSetup();
 
@@ -160,9 +160,9 @@ void ShowDoorBanner() {
 void FinishProcess() {
   StopMonitorServer();
   StopConsole();
-  if (session.PortOpen) {
-    ClosePort();
-    session.PortOpen = false;
+  if (session.LineOpen) {
+    CloseLine();
+    session.LineOpen = false;
   }
 }
 

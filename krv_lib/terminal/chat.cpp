@@ -6,9 +6,9 @@
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/serial_port.h"
 #include "krv_lib/terminal/session_watch.h"
 #include "session_state.h"
 

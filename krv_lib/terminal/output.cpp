@@ -3,7 +3,7 @@
 #include <string>
 
 #include "krv_lib/platform/local_screen.h"
-#include "krv_lib/terminal/serial_port.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/session_watch.h"
 #include "session_state.h"
 

@@ -13,7 +13,7 @@ void ExitDoor() {
   if (Hooks().ExitDoor) Hooks().ExitDoor();
   // Either no program installed its own ending, or it came back: the visit
   // must still end.
-  ClosePortAndEnd();
+  CloseLineAndEnd();
 }
 
 }  // namespace krv

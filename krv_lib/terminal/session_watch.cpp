@@ -9,10 +9,10 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/chat.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/serial_port.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "session_state.h"
 
@@ -43,7 +43,7 @@ void RingBell() { PutNext(-1, -1, "\a"); }
 // The caller has gone: a hang-up signal, or the line closed (seen through
 // the waits' watch on it, or the line's own check).
 bool CallerGone() {
-  return HangupSignalled() || (session.PortOpen && !session.LocalMode && CarrierLost());
+  return HangupSignalled() || (session.LineOpen && !session.LocalMode && CarrierLost());
 }
 
 // Minutes left on the status line: a leading space for 0 and more (as a
@@ -62,7 +62,7 @@ void WriteLocal(int row, int col, const std::string& text) {
 }  // namespace
 
 void CheckCarrier() {
-  if (!session.PortOpen || session.LocalMode) return;
+  if (!session.LineOpen || session.LocalMode) return;
   // A hang-up signal from the BBS means the same as a dropped carrier.
   if (!CarrierLost() && !HangupSignalled()) return;
   session.LocalMode = true;
@@ -76,15 +76,15 @@ void CheckCarrier() {
 void CheckHangup() {
   // A local game whose keyboard has ended (stdin at its end, the terminal
   // closed) can only wait out the idle limit: it ends as a hang-up does.
-  bool keyboard_gone = session.LocalMode && !session.PortOpen && LocalKeyboardGone();
+  bool keyboard_gone = session.LocalMode && !session.LineOpen && LocalKeyboardGone();
   if (!HangupSignalled() && !keyboard_gone) return;
-  if (!session.LocalMode && session.PortOpen) {
+  if (!session.LocalMode && session.LineOpen) {
     CheckCarrier();
     return;
   }
   // Told to hang up with nobody on the line (a local session's terminal
   // closed, or the process is being stopped): no key can come any more.
-  if (session.ExitReason != 0) ClosePortAndEnd();  // already on the way out
+  if (session.ExitReason != 0) CloseLineAndEnd();  // already on the way out
   session.ExitReason = 8;
   ExitDoor();
 }
@@ -196,7 +196,7 @@ void ForceBackToBBS() {
   // need putting back for whatever runs in this console next.
   Screen().SetColours(7, 0);
   if (Hooks().WriteLog) Hooks().WriteLog(10);
-  ClosePortAndEnd();
+  CloseLineAndEnd();
 }
 
 void DrawStatusLine() {
@@ -246,10 +246,10 @@ void Pause(double seconds, int breakable) {
   }
 }
 
-void ClosePortAndEnd() {
-  if (session.PortOpen) {
-    ClosePort();
-    session.PortOpen = false;
+void CloseLineAndEnd() {
+  if (session.LineOpen) {
+    CloseLine();
+    session.LineOpen = false;
   }
   EndProcess();
 }

@@ -16,7 +16,7 @@ void TimeDown();
 void DrawStatusLine();
 // breakable 1: a key from either side ends the wait and stays in InKey.
 void Pause(double seconds, int breakable);
-[[noreturn]] void ClosePortAndEnd();
+[[noreturn]] void CloseLineAndEnd();
 
 // Acts on an extended local key's scan character (F1, F2, F7, F10) as the
 // sysop-key table says; shared by the input layer's two key readers.

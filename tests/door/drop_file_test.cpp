@@ -17,7 +17,7 @@
 #include "krv_lib/door/config.h"
 #include "krv_lib/platform/serial_connection.h"
 #include "krv_lib/platform/telnet_connection.h"
-#include "krv_lib/terminal/serial_port.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "session_state.h"
 #include "startup_fixture.h"
 
@@ -203,7 +203,7 @@ TEST_F(ReadDropFileTest, RemoteCallerOpensTheConfiguredPort) {
   EXPECT_EQ(session.BaudText, "38400");
   EXPECT_EQ(session.DisplayMode, 1);
   EXPECT_FALSE(session.LocalMode);
-  EXPECT_TRUE(session.PortOpen);
+  EXPECT_TRUE(session.LineOpen);
   EXPECT_EQ(session.SecondsLeft, 45 * 60 - 5);
   ASSERT_TRUE(port_opened.has_value());
   EXPECT_EQ(port_opened->port, 2);
@@ -225,7 +225,7 @@ TEST_F(ReadDropFileTest, LocalCallOpensNoPort) {
   ASSERT_FALSE(RunWith("DOOR.SYS", bytes));
   EXPECT_TRUE(session.LocalMode);
   EXPECT_EQ(session.BaudText, "Local");
-  EXPECT_FALSE(session.PortOpen);
+  EXPECT_FALSE(session.LineOpen);
   EXPECT_FALSE(port_opened.has_value());
 }
 
@@ -392,7 +392,7 @@ TEST_F(Door32StartupTest, TelnetSocketIsTheCallersLineWhateverLineOneSays) {
   EXPECT_EQ(session.DisplayMode, 1);
   EXPECT_EQ(session.SecondsLeft, 30 * 60 - 5);
   EXPECT_FALSE(session.LocalMode);
-  EXPECT_TRUE(session.PortOpen);
+  EXPECT_TRUE(session.LineOpen);
   ASSERT_NE(dynamic_cast<krv::TelnetConnection*>(krv::CurrentConnection()), nullptr);
   krv::SendString("ok\xff");
   EXPECT_EQ(Waiting(caller), "ok\xff\xff");
@@ -409,7 +409,7 @@ TEST_F(Door32StartupTest, SerialHandleIsTheCallersLineAndTypeZeroIsLocal) {
   ASSERT_FALSE(RunDoor32(Door32("1", std::to_string(slave))));
   EXPECT_FALSE(port_opened.has_value());
   EXPECT_NE(dynamic_cast<krv::SerialConnection*>(krv::CurrentConnection()), nullptr);
-  EXPECT_TRUE(session.PortOpen);
+  EXPECT_TRUE(session.LineOpen);
   // The BBS shares the open line: it gets it back as it was.
   krv::CurrentConnection()->Close();
   termios left{};
@@ -422,7 +422,7 @@ TEST_F(Door32StartupTest, SerialHandleIsTheCallersLineAndTypeZeroIsLocal) {
   ASSERT_FALSE(RunDoor32(Door32("0", "whatever")));
   EXPECT_TRUE(session.LocalMode);
   EXPECT_EQ(session.BaudText, "Local");
-  EXPECT_FALSE(session.PortOpen);
+  EXPECT_FALSE(session.LineOpen);
 }
 
 // A handle the door cannot use stops the start-up with the sysop's message
@@ -503,7 +503,7 @@ TEST_F(Door32StartupTest, UnusableTypeOrHandleIsAClearStartUpError) {
     EXPECT_EQ(LocalRow(3), "Check the door's set-up in your BBS.");
     EXPECT_EQ(setup.written(), "");
     EXPECT_EQ(TakeSent(), "");
-    EXPECT_FALSE(session.PortOpen);
+    EXPECT_FALSE(session.LineOpen);
   }
 }
 

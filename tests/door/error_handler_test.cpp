@@ -176,7 +176,7 @@ TEST_F(GeneralReportTest, NamesTheCodeOnBothScreensAndInTheErrorFile) {
     krv::Screen().Reset();
     krv::Screen().SetWindow(1, 23);
     caller_screen.Feed("\x1b[2J\x1b[H");
-    session.PortOpen = true;
+    session.LineOpen = true;
     session.ErrorStage = c.stage;
     WriteFile("VEXALORN.ERR", "Vexa-Lorn ERROR 53 on 12-11-2026 at 09:00:00\r\n");
     ASSERT_TRUE(Ends([&] { krv::RaiseError(c.code); }));
@@ -194,7 +194,7 @@ TEST_F(GeneralReportTest, NamesTheCodeOnBothScreensAndInTheErrorFile) {
 }
 
 TEST_F(GeneralReportTest, NamesTheFileWhoseOperationFailed) {
-  session.PortOpen = true;
+  session.LineOpen = true;
   ASSERT_TRUE(Ends([] { krv::RaiseError(76, "/srv/bbs/bulletins/VEXALORN.ANS"); }));
   const std::string report = "Path Not Found\nFile: /srv/bbs/bulletins/VEXALORN.ANS\n"
                              "Please notify SYSOP of program failure in Vexa-Lorn";
@@ -205,7 +205,7 @@ TEST_F(GeneralReportTest, NamesTheFileWhoseOperationFailed) {
 }
 
 TEST_F(GeneralReportTest, ScrollsBothScreensBlankFirst) {
-  session.PortOpen = true;
+  session.LineOpen = true;
   caller_screen.Feed("old text on the caller's screen");
   krv::Screen().Print("old text on the sysop's screen");
   ASSERT_TRUE(Ends([] { krv::FatalErrorReport(53); }));
@@ -214,7 +214,7 @@ TEST_F(GeneralReportTest, ScrollsBothScreensBlankFirst) {
 }
 
 TEST_F(GeneralReportTest, IsWrittenAtMostOnce) {
-  session.PortOpen = true;
+  session.LineOpen = true;
   session.FatalReportDone = true;
   ASSERT_TRUE(Ends([] { krv::FatalErrorReport(53); }));
   EXPECT_EQ(TakeSent(), "");
@@ -224,7 +224,7 @@ TEST_F(GeneralReportTest, IsWrittenAtMostOnce) {
 
 TEST_F(GeneralReportTest, ErrorFileThatCannotBeWrittenStillEndsTheVisit) {
   std::filesystem::create_directory("VEXALORN.ERR");
-  session.PortOpen = true;
+  session.LineOpen = true;
   ASSERT_TRUE(Ends([] { krv::FatalErrorReport(76); }));
   EXPECT_TRUE(LocalScreenHas("Path Not Found"));
   EXPECT_TRUE(caller().closed());
@@ -239,7 +239,7 @@ class SharingConflictTest : public DoorStartupTest {
     DoorStartupTest::SetUp();
     session.LogSwitch = "LOG";
     session.LogInLine = "IN: ANN 12:00 12-12-2026 2400 Color";
-    session.PortOpen = true;
+    session.LineOpen = true;
   }
 };
 

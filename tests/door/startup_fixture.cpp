@@ -49,7 +49,7 @@ void DoorStartupTest::SetUp() {
     krv::EndProcess();
   };
   // The fixture starts with a caller on the line; start-up decides that.
-  session.PortOpen = false;
+  session.LineOpen = false;
   session.DisplayMode = 0;
   // An hour left from 12:00 until start-up sets the real limit.
   session.SessionStart = 12 * 3600;

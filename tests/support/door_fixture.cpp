@@ -12,7 +12,7 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/platform/system_log.h"
-#include "krv_lib/terminal/serial_port.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "session_state.h"
 
@@ -28,7 +28,7 @@ void DoorTest::SetUp() {
     system_log.emplace_back(entry);
   });
   UseCaller(std::make_unique<krv::MemoryConnection>());
-  session.PortOpen = true;
+  session.LineOpen = true;
   session.LocalMode = false;
   session.DisplayMode = 1;
   char tmpl[] = "/tmp/vl_test_XXXXXX";
@@ -71,7 +71,7 @@ bool DoorTest::Ends(const std::function<void()>& fn) {
 
 void DoorTest::MakeLocal() {
   session.LocalMode = true;
-  session.PortOpen = false;
+  session.LineOpen = false;
 }
 
 void DoorTest::WriteFile(const std::string& name, const std::string& bytes) {

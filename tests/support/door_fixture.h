@@ -18,7 +18,7 @@ class DoorTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The caller's line (owned by the serial-port layer while installed).
+  // The caller's line (owned by the caller-line layer while installed).
   krv::MemoryConnection& caller() { return *caller_; }
   // Puts another line in its place (a caller who behaves differently).
   void UseCaller(std::unique_ptr<krv::MemoryConnection> line);

@@ -11,9 +11,9 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/stdio_connection.h"
 #include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/serial_port.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/session_watch.h"
 #include "session_state.h"
@@ -74,7 +74,7 @@ TEST_F(SessionWatchTest, EveryOutputCallWatchesTheCarrier) {
   caller().DropCarrier();
   for (const auto& c : cases) {
     session.LocalMode = false;  // as before the first loss was seen
-    session.PortOpen = true;
+    session.LineOpen = true;
     exit_reasons.clear();
     EXPECT_TRUE(Ends(c.call)) << c.name;
     EXPECT_EQ(exit_reasons, std::vector<int>{8}) << c.name;
@@ -101,7 +101,7 @@ TEST_F(SessionWatchTest, InputLeftOnADroppedLineNoLongerWakesTheDoor) {
 
 TEST_F(SessionWatchTest, NoPortMeansNoCarrierWatch) {
   caller().DropCarrier();
-  session.PortOpen = false;
+  session.LineOpen = false;
   EXPECT_FALSE(Ends([] { krv::CheckCarrier(); }));
   EXPECT_TRUE(exit_reasons.empty());
 }
@@ -311,7 +311,7 @@ TEST_F(SessionWatchTest, F10LogsAndEndsWithoutTheRecordUpdate) {
   EXPECT_EQ(logged, std::vector<int>{10});
   EXPECT_TRUE(exit_reasons.empty());  // the game's ending (records) is skipped
   EXPECT_TRUE(caller().closed());
-  EXPECT_FALSE(session.PortOpen);
+  EXPECT_FALSE(session.LineOpen);
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 34), "Sysop forcing you back to BBS.....");
   EXPECT_EQ(caller_screen.Foreground(1, 1), 12);
@@ -322,7 +322,7 @@ TEST_F(SessionWatchTest, EndingWithoutAnInstalledEndingClosesTheLine) {
   krv::Hooks() = krv::SessionHooks{};
   EXPECT_TRUE(Ends([] { krv::ExitDoor(); }));
   EXPECT_TRUE(caller().closed());
-  EXPECT_FALSE(session.PortOpen);
+  EXPECT_FALSE(session.LineOpen);
 }
 
 // ---- status line and warning ---------------------------------------------------

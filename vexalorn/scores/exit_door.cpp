@@ -91,7 +91,7 @@ void ExitDoor() {
   // middle of a maintenance leaves the lock file for a waiting node to take
   // over.
   AbandonMaintenanceLock();
-  krv::ClosePortAndEnd();
+  krv::CloseLineAndEnd();
 }
 
 }  // namespace vl

@@ -1,4 +1,4 @@
-#include "krv_lib/terminal/serial_port.h"
+#include "krv_lib/terminal/caller_line.h"
 
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/wait.h"
@@ -28,7 +28,7 @@ void UseConnection(std::unique_ptr<Connection> connection) {
 
 Connection* CurrentConnection() { return Line().get(); }
 
-void OpenPort(int port, int irq, int flow_control) {
+void OpenConfiguredPort(int port, int irq, int flow_control) {
   RetryUntilDone([&] {
     std::unique_ptr<Connection> line = OpenCallerConnection(port, irq);
     if (!line) return error_code::kDeviceIo;
@@ -41,7 +41,7 @@ void WatchCarrier() {
   if (Line()) Line()->WatchCarrier(true);
 }
 
-void ClosePort() {
+void CloseLine() {
   if (!Line()) return;
   // The object stays (tests inspect a closed memory line); it is only no
   // longer waited on.

@@ -1,5 +1,6 @@
-// The caller's line as the door uses it: the eight serial-kit operations,
-// over the connection opened for this visit.
+// The caller's line, whatever it is (the door's stdin/stdout, a serial
+// device, a socket the BBS handed over): opening, watching and closing it,
+// and the keys and bytes that pass over it.
 #pragma once
 
 #include <memory>
@@ -13,9 +14,9 @@ namespace krv {
 // Opens the caller's line: port 0 is the door's stdin/stdout, 1-4 and the
 // classic base addresses are serial devices; anything else raises error 57
 // through the error hook. flow_control 3 = XON/XOFF and RTS/CTS.
-void OpenPort(int port, int irq, int flow_control);
+void OpenConfiguredPort(int port, int irq, int flow_control);
 void WatchCarrier();
-void ClosePort();
+void CloseLine();
 void ClearReceiveBuffer();
 bool DataWaiting();
 // The next whole key received; empty when none is waiting.
