@@ -9,9 +9,9 @@
 #include "krv_lib/platform/console.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/session_hooks.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/pause.h"
 #include "krv_lib/terminal/text_helpers.h"
+#include "krv_lib/terminal/visit_end.h"
 #include "session_state.h"
 #include "vexalorn/scores/score_card.h"
 

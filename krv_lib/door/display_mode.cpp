@@ -2,8 +2,8 @@
 
 #include "krv_lib/door/door_text.h"
 #include "krv_lib/terminal/input.h"
-#include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/text_helpers.h"
+#include "krv_lib/terminal/visit_end.h"
 #include "session_state.h"
 
 namespace krv {

@@ -17,7 +17,7 @@
 #include "krv_lib/platform/system_log.h"
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/visit_end.h"
 #include "session_state.h"
 
 namespace krv {

@@ -17,8 +17,9 @@
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/status_line.h"
 #include "krv_lib/terminal/text_helpers.h"
+#include "krv_lib/terminal/visit_end.h"
 #include "session_state.h"
 
 namespace krv {

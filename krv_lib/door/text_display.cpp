@@ -13,9 +13,10 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/system_log.h"
 #include "krv_lib/terminal/caller_line.h"
+#include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/pause.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 

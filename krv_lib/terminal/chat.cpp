@@ -7,9 +7,10 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/caller_line.h"
+#include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/time_limit.h"
 #include "session_state.h"
 
 namespace krv {

@@ -9,9 +9,11 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/caller_line.h"
+#include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/session_hooks.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/sysop_keys.h"
+#include "krv_lib/terminal/time_limit.h"
+#include "krv_lib/terminal/visit_end.h"
 #include "session_state.h"
 
 namespace krv {

@@ -4,7 +4,7 @@
 
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/terminal/caller_line.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/carrier_watch.h"
 #include "session_state.h"
 
 namespace krv {

@@ -18,8 +18,4 @@ struct SessionHooks {
 
 SessionHooks& Hooks();
 
-// Ends the visit through the installed ExitDoor (session.ExitReason must be
-// set). Without one, closes the line and ends the process.
-[[noreturn]] void ExitDoor();
-
 }  // namespace krv

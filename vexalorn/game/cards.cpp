@@ -6,7 +6,7 @@
 #include <random>
 
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/pause.h"
 #include "session_state.h"
 
 namespace vl {

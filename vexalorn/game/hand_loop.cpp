@@ -4,8 +4,8 @@
 
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/session_watch.h"
 #include "krv_lib/terminal/text_helpers.h"
+#include "krv_lib/terminal/time_limit.h"
 #include "session_state.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"

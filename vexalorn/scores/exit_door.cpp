@@ -5,7 +5,7 @@
 #include "krv_lib/door/activity_log.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/output.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/visit_end.h"
 #include "session_state.h"
 #include "vexalorn/scores/bulletins.h"
 #include "vexalorn/scores/maintenance_lock.h"

@@ -7,7 +7,7 @@
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/files.h"
-#include "krv_lib/terminal/session_watch.h"
+#include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 #include "vexalorn/scores/exit_door.h"

@@ -1,0 +1,45 @@
+#include "krv_lib/terminal/carrier_watch.h"
+
+#include "krv_lib/platform/console.h"
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/caller_line.h"
+#include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/visit_end.h"
+#include "session_state.h"
+
+namespace krv {
+
+bool CallerGone() {
+  return HangupSignalled() || (session.LineOpen && !session.LocalMode && CarrierLost());
+}
+
+void CheckCarrier() {
+  if (!session.LineOpen || session.LocalMode) return;
+  // A hang-up signal from the BBS means the same as a dropped carrier.
+  if (!CarrierLost() && !HangupSignalled()) return;
+  session.LocalMode = true;
+  Screen().SetWindow(1, 25);
+  PutText(1, 1, 16, 0, 0);
+  PutAt(23, 1, 12, 0, "Carrier Dropped !!!");
+  session.ExitReason = 8;
+  ExitDoor();
+}
+
+void CheckHangup() {
+  // A local game whose keyboard has ended (stdin at its end, the terminal
+  // closed) can only wait out the idle limit: it ends as a hang-up does.
+  bool keyboard_gone = session.LocalMode && !session.LineOpen && LocalKeyboardGone();
+  if (!HangupSignalled() && !keyboard_gone) return;
+  if (!session.LocalMode && session.LineOpen) {
+    CheckCarrier();
+    return;
+  }
+  // Told to hang up with nobody on the line (a local session's terminal
+  // closed, or the process is being stopped): no key can come any more.
+  if (session.ExitReason != 0) CloseLineAndEnd();  // already on the way out
+  session.ExitReason = 8;
+  ExitDoor();
+}
+
+}  // namespace krv

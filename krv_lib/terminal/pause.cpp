@@ -1,0 +1,31 @@
+#include "krv_lib/terminal/pause.h"
+
+#include "krv_lib/platform/clock.h"
+#include "krv_lib/platform/console.h"
+#include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/caller_line.h"
+#include "krv_lib/terminal/carrier_watch.h"
+#include "krv_lib/terminal/input.h"
+#include "session_state.h"
+
+namespace krv {
+
+void Pause(double seconds, int breakable) {
+  if (breakable == 1) ClearReceiveBuffer();
+  const double start = DayClock();
+  for (;;) {
+    double remaining = seconds - SecondsPassedSince(start);
+    // A hang-up cuts every pause short: the visit is about to end.
+    if (remaining <= 0 || CallerGone()) return;
+    if (breakable == 1) {
+      session.InKey = ReadLocalKey();
+      if (!session.LocalMode) session.InKey = ReadRemoteKey();
+      if (!session.InKey.empty()) return;
+      WaitForInput(remaining);
+    } else if (SleepFor(remaining)) {
+      return;
+    }
+  }
+}
+
+}  // namespace krv

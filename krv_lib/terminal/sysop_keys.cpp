@@ -1,0 +1,47 @@
+#include "krv_lib/terminal/sysop_keys.h"
+
+#include "krv_lib/platform/local_screen.h"
+#include "krv_lib/terminal/chat.h"
+#include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/session_hooks.h"
+#include "krv_lib/terminal/time_limit.h"
+#include "krv_lib/terminal/visit_end.h"
+#include "session_state.h"
+
+namespace krv {
+
+void ForceBackToBBS() {
+  session.OutText.clear();
+  PutText(-1, -1, -1, 0, 0);
+  PutText(-1, -1, 16, -1, 0);
+  PutAt(1, 1, 12, 0, "Sysop forcing you back to BBS.....");
+  // Nothing of the door stays open between operations; only the colours
+  // need putting back for whatever runs in this console next.
+  Screen().SetColours(7, 0);
+  if (Hooks().WriteLog) Hooks().WriteLog(10);
+  CloseLineAndEnd();
+}
+
+void HandleSysopKey(char scan) {
+  switch (scan) {
+    case ';':
+      if (session.BoardShown) TimeUp();
+      break;
+    case '<':
+      if (session.BoardShown) TimeDown();
+      break;
+    case 'A':
+      if (session.BoardShown) {
+        session.ChatEnded = true;
+        SplitScreenChat();
+      }
+      break;
+    case 'D':
+      session.ExitReason = 10;
+      ForceBackToBBS();
+    default:
+      break;
+  }
+}
+
+}  // namespace krv

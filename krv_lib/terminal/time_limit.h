@@ -1,0 +1,21 @@
+// The visit's time limit: minutes left, the time box on the game's board,
+// the warning when little is left, the sysop's F1/F2, and the end of the
+// visit when the time is up.
+#pragma once
+
+namespace krv {
+
+// Works out the minutes left; when they changed (or `forced` is 1) shows
+// them on the status line and the board's time box, and ends the visit once
+// the time is up (in the game; during start-up only the reason is noted).
+void CheckTimeLimit(int forced);
+// Seconds until the next moment a time check can change what is shown
+// (the next whole minute of MinutesLeft); the input wait sleeps until then.
+double SecondsUntilNextMinuteChange();
+// The warning on the board's panel, once few minutes are left.
+void ShowTimeWarning();
+// The sysop's F1 and F2: a minute more or less, within their limits.
+void TimeUp();
+void TimeDown();
+
+}  // namespace krv
