@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "krv_lib/terminal/exit_reason.h"
+
 struct Session {
   // ---- constant texts (program entry) -----------------------------------
   std::string GameTitle = "Vexa-Lorn";
@@ -51,7 +53,7 @@ struct Session {
 
   // ---- session flow, errors, log -----------------------------------------
   int SessionPhase = 1;  // 1 during start-up, 2 from the game on
-  int ExitReason = 0;
+  krv::ExitReason ExitReason = krv::ExitReason::kNone;  // NoteExitReason (visit_end)
   int ErrorStage = 0;
   int RetryCount = 0;
   bool FatalReportDone = false;

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   krv::InstallSignalHandlers();
   krv::OpenSystemLog("vexalorn");
   krv::InstallDoorErrorHandler();
-  krv::Hooks().ExitDoor = [] { vl::ExitDoor(); };
+  krv::Hooks().ExitDoor = [](krv::ExitReason reason) { vl::ExitDoor(reason); };
   krv::Hooks().ClearPanel = [] { vl::ClearPanel(); };
   krv::Hooks().ShowHelpPanel = [] { vl::ShowHelpPanel(); };
   krv::SetCommandLine(options.words);

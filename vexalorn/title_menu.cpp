@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "krv_lib/door/activity_log.h"
 #include "krv_lib/door/text_display.h"
 #include "krv_lib/platform/console.h"
 #include "krv_lib/terminal/input.h"
@@ -110,7 +109,7 @@ void DrawMenuBox() {
 
 // Tells the caller why the visit cannot go on, lets the text stand a moment
 // (a key cuts it short) and ends the visit.
-[[noreturn]] void Refuse(const char* why, int reason) {
+[[noreturn]] void Refuse(const char* why, krv::ExitReason reason) {
   krv::PutAt(11, 20, 14, 0, why);
   krv::PutAt(14, 30, 12, -1, "Exiting");
   session.OutText = " " + session.GameTitle;
@@ -119,11 +118,10 @@ void DrawMenuBox() {
   krv::PutTextHere(12, -1);
   krv::Pause(5, 1);
   ClearScreen();
-  session.ExitReason = reason;
-  krv::ExitDoor();
+  krv::ExitDoor(reason);
 }
 
-[[noreturn]] void RefuseSecondVisit() { Refuse("This game may only be played once a day.", 2); }
+[[noreturn]] void RefuseSecondVisit() { Refuse("This game may only be played once a day.", krv::ExitReason::kPlayedToday); }
 
 // Only the sysop sees the logo and menu part like a curtain before the
 // board; where nobody sees it the caller is not kept waiting for it.
@@ -177,7 +175,7 @@ void MainMenu() {
 void RefuseVisitElsewhere() {
   ClearScreen();
   DrawLogo();
-  Refuse("You are already playing on another node.", krv::kExitPlayingElsewhere);
+  Refuse("You are already playing on another node.", krv::ExitReason::kPlayingElsewhere);
 }
 
 void ConfirmQuit() {
@@ -191,8 +189,7 @@ void ConfirmQuit() {
     if (key == "N") return;
     if (key == "Y") {
       ClearScreen();
-      session.ExitReason = 3;
-      krv::ExitDoor();
+      krv::ExitDoor(krv::ExitReason::kQuitBeforePlaying);
     }
   }
 }

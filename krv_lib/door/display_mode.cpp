@@ -28,8 +28,7 @@ void ChooseDisplayMode() {
       return;
     }
     if (key == "A") {
-      session.ExitReason = 5;
-      ExitDoor();
+      ExitDoor(ExitReason::kNoAnsi);
     }
   }
 }

@@ -45,8 +45,7 @@ void MidnightPrompt() {
     std::string key = UpperCase(session.InKey);
     if (key == "Y") break;
     if (key == "N") {
-      session.ExitReason = 6;
-      ExitDoor();
+      ExitDoor(ExitReason::kRefusedTimeAdjustment);
     }
   }
   WriteLine();
@@ -87,7 +86,7 @@ void StartSysopConsole(bool caller_on_line, bool caller_on_stdio) {
 void UseConsoleStarter(ConsoleStarter starter) { Starter() = std::move(starter); }
 
 void DoorStartup() {
-  Hooks().WriteLog = [](int reason) { WriteLog(reason); };
+  Hooks().WriteLog = [](ExitReason reason) { WriteLog(reason); };
 
   Screen().ClearAll();
   session.SessionPhase = 1;

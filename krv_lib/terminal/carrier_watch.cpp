@@ -22,8 +22,7 @@ void CheckCarrier() {
   Screen().SetWindow(1, 25);
   PutText(1, 1, 16, 0, 0);
   PutAt(23, 1, 12, 0, "Carrier Dropped !!!");
-  session.ExitReason = 8;
-  ExitDoor();
+  ExitDoor(ExitReason::kCarrierDropped);
 }
 
 void CheckHangup() {
@@ -37,9 +36,8 @@ void CheckHangup() {
   }
   // Told to hang up with nobody on the line (a local session's terminal
   // closed, or the process is being stopped): no key can come any more.
-  if (session.ExitReason != 0) CloseLineAndEnd();  // already on the way out
-  session.ExitReason = 8;
-  ExitDoor();
+  if (session.ExitReason != ExitReason::kNone) CloseLineAndEnd();  // already on the way out
+  ExitDoor(ExitReason::kCarrierDropped);
 }
 
 }  // namespace krv

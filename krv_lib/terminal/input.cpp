@@ -86,8 +86,7 @@ double SecondsSinceActivity() {
   PutTextHere(4, -1);
   session.OutText = " minutes! ";
   PutTextHere(15, -1);
-  session.ExitReason = 7;
-  ExitDoor();
+  ExitDoor(ExitReason::kNoInput);
 }
 
 // Nothing to read this turn: sleep in the OS until a key comes, the

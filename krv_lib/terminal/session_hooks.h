@@ -5,15 +5,17 @@
 
 #include <functional>
 
+#include "krv_lib/terminal/exit_reason.h"
+
 namespace krv {
 
 struct SessionHooks {
-  std::function<void()> ExitDoor;       // ends the visit by session.ExitReason
+  std::function<void(ExitReason)> ExitDoor;  // ends the visit for that reason
   std::function<void()> ClearPanel;     // blanks the panel's message rows
   std::function<void()> ShowHelpPanel;  // redraws the command help there
   // Appends the activity-log entry for a reason; the door's start-up installs
   // it (the terminal layer must not depend on the door's log itself).
-  std::function<void(int)> WriteLog;
+  std::function<void(ExitReason)> WriteLog;
 };
 
 SessionHooks& Hooks();

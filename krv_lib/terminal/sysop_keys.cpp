@@ -18,7 +18,8 @@ void ForceBackToBBS() {
   // Nothing of the door stays open between operations; only the colours
   // need putting back for whatever runs in this console next.
   Screen().SetColours(7, 0);
-  if (Hooks().WriteLog) Hooks().WriteLog(10);
+  NoteExitReason(ExitReason::kSysopForcedOff);
+  if (Hooks().WriteLog) Hooks().WriteLog(ExitReason::kSysopForcedOff);
   CloseLineAndEnd();
 }
 
@@ -37,7 +38,6 @@ void HandleSysopKey(char scan) {
       }
       break;
     case 'D':
-      session.ExitReason = 10;
       ForceBackToBBS();
     default:
       break;

@@ -47,12 +47,14 @@ void CheckTimeLimit(int forced) {
   session.LastShownMinutes = session.MinutesLeft;
 
   if (session.SecondsLeft <= 0) {
-    session.ExitReason = 9;
+    // During start-up the visit goes on to the game, which then ends it;
+    // the reason is noted now all the same.
+    NoteExitReason(ExitReason::kTimeLimit);
     if (session.SessionPhase == 2) {
       session.OutText.clear();
       PutText(1, 1, 16, 0, 0);
       PutAt(1, 1, 4, 0, "Time Limit has been Exceeded!");
-      ExitDoor();
+      ExitDoor(ExitReason::kTimeLimit);
     }
   }
 

@@ -7,12 +7,15 @@
 
 namespace krv {
 
-void ExitDoor() {
-  if (Hooks().ExitDoor) Hooks().ExitDoor();
+void ExitDoor(ExitReason reason) {
+  NoteExitReason(reason);
+  if (Hooks().ExitDoor) Hooks().ExitDoor(reason);
   // Either no program installed its own ending, or it came back: the visit
   // must still end.
   CloseLineAndEnd();
 }
+
+void NoteExitReason(ExitReason reason) { session.ExitReason = reason; }
 
 void CloseLineAndEnd() {
   if (session.LineOpen) {

@@ -37,8 +37,8 @@ TEST_F(ActivityLogTest, AppendsOneEntryPerVisitWithTheReason) {
                         Case{7, "No-Input Time-Out"}, Case{8, "Carrier Dropped"},
                         Case{9, "Time Limit Exceeded"}, Case{10, "Forced Off By Sysop"},
                         Case{99, "Maintenance Lock Timed Out"}}) {
-    EXPECT_EQ(krv::ExitReasonText(c.reason), c.text);
-    krv::WriteLog(c.reason);
+    EXPECT_EQ(krv::ExitReasonText(static_cast<krv::ExitReason>(c.reason)), c.text);
+    krv::WriteLog(static_cast<krv::ExitReason>(c.reason));
     want += Entry("OUT: 14:31 " + c.text);
     EXPECT_EQ(ReadFile("VEXALORN.LOG"), want) << c.reason;
   }
@@ -53,14 +53,14 @@ TEST_F(ActivityLogTest, OnlyTheWordLogTurnsItOn) {
                         Case{"LOGGING", false}, Case{"", false}, Case{"NO LOG", false}}) {
     std::filesystem::remove("VEXALORN.LOG");
     session.LogSwitch = c.switch_line;
-    krv::WriteLog(4);
+    krv::WriteLog(krv::ExitReason::kNormal);
     EXPECT_EQ(std::filesystem::exists("VEXALORN.LOG"), c.on) << "\"" << c.switch_line << "\"";
   }
 }
 
 TEST_F(ActivityLogTest, MultiNodeEntryIsWrittenTheSameWay) {
   session.MultiNode = true;
-  krv::WriteLog(8);
+  krv::WriteLog(krv::ExitReason::kCarrierDropped);
   EXPECT_EQ(ReadFile("VEXALORN.LOG"), Entry("OUT: 12:00 Carrier Dropped"));
 }
 
@@ -71,7 +71,7 @@ TEST_F(ActivityLogTest, LeavingIsTimedWhenTheEntryIsWrittenAfterAWaitForTheLog) 
   typing.on_wait = [&](int wait) {
     if (wait == 20) other_node.Release();
   };
-  krv::WriteLog(4);
+  krv::WriteLog(krv::ExitReason::kNormal);
   EXPECT_EQ(ReadFile("VEXALORN.LOG"), Entry("OUT: 14:31 Normal Exit"));
 }
 

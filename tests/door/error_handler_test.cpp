@@ -249,7 +249,7 @@ TEST_F(SharingConflictTest, FileReleasedWithinTheRetriesIsUsed) {
   typing.on_wait = [&](int wait) {
     if (wait == 3) holder.Release();
   };
-  ASSERT_FALSE(Ends([] { krv::WriteLog(4); }));
+  ASSERT_FALSE(Ends([] { krv::WriteLog(krv::ExitReason::kNormal); }));
   EXPECT_EQ(session.RetryCount, 3);
   EXPECT_NEAR(typing.total_waited(), 3.0, 0.01);
   EXPECT_NE(ReadFile("VEXALORN.LOG").find("OUT: 12:00 Normal Exit\r\n"), std::string::npos);
@@ -260,7 +260,7 @@ TEST_F(SharingConflictTest, FileReleasedWithinTheRetriesIsUsed) {
 TEST_F(SharingConflictTest, FileHeldForLongerEndsAtTheTwentySixthConflict) {
   session.MultiNode = true;
   ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
-  ASSERT_TRUE(Ends([] { krv::WriteLog(4); }));
+  ASSERT_TRUE(Ends([] { krv::WriteLog(krv::ExitReason::kNormal); }));
   EXPECT_EQ(session.RetryCount, 26);
   EXPECT_NEAR(typing.total_waited(), 26.0, 0.01);
   EXPECT_TRUE(LocalScreenHas("Permission denied"));
@@ -269,7 +269,7 @@ TEST_F(SharingConflictTest, FileHeldForLongerEndsAtTheTwentySixthConflict) {
 
 TEST_F(SharingConflictTest, SingleNodeReportsTheFirstConflict) {
   ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
-  ASSERT_TRUE(Ends([] { krv::WriteLog(4); }));
+  ASSERT_TRUE(Ends([] { krv::WriteLog(krv::ExitReason::kNormal); }));
   EXPECT_EQ(typing.total_waited(), 0.0);
   EXPECT_TRUE(LocalScreenHas("Permission denied"));
   EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 70 on 12-12-2026 at 12:00:00\r\n");
@@ -287,7 +287,7 @@ TEST_F(SharingConflictTest, AfterAHangupAHeldFileIsWaitedForThreeSecondsInAll) {
   session.MultiNode = true;
   // On the way out, as the carrier check leaves a visit whose caller hung up.
   session.LocalMode = true;
-  session.ExitReason = 8;
+  session.ExitReason = krv::ExitReason::kCarrierDropped;
   krv::InstallSignalHandlers();
   for (const Case& c : {Case{"let go in time", 2, true, 2.0}, Case{"held on", 0, false, 3.0}}) {
     SCOPED_TRACE(c.what);
@@ -301,7 +301,7 @@ TEST_F(SharingConflictTest, AfterAHangupAHeldFileIsWaitedForThreeSecondsInAll) {
       if (wait - first_wait == c.let_go_at_wait) holder.Release();
     };
     std::raise(SIGHUP);
-    const bool ended = Ends([] { krv::WriteLog(8); });
+    const bool ended = Ends([] { krv::WriteLog(krv::ExitReason::kCarrierDropped); });
     krv::ClearHangupSignal();
     EXPECT_EQ(ended, !c.logged);
     EXPECT_NEAR(typing.total_waited() - waited_before, c.waited, 0.01);

@@ -44,8 +44,8 @@ void DoorStartupTest::SetUp() {
   krv::InstallDoorErrorHandler();
   krv::UseConsoleStarter([this](krv::ConsoleKind kind) { console_started = kind; });
   krv::UsePortOpener([this](const krv::LineRequest& request) { port_opened = request; });
-  krv::Hooks().ExitDoor = [this] {
-    exit_door_reason = session.ExitReason;
+  krv::Hooks().ExitDoor = [this](krv::ExitReason reason) {
+    exit_door_reason = static_cast<int>(reason);
     krv::EndProcess();
   };
   // The fixture starts with a caller on the line; start-up decides that.

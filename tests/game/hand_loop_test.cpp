@@ -397,7 +397,7 @@ TEST_F(HandLoopTest, AVisitEndsInTheGameOverScreen) {
   typist().Type({"D", "Q", "N"});
   EXPECT_TRUE(Ends([] { vl::PlayGame(); }));
   EXPECT_TRUE(typist().Idle());
-  EXPECT_EQ(session.ExitReason, 4);
+  EXPECT_EQ(session.ExitReason, krv::ExitReason::kNormal);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ class MainMenuTest : public DoorTest {
     typist_.to_caller = [this](const std::string& key) { caller().Feed(key); };
     krv::UseClock(&typist_);
     session.PlayAllowed = true;
-    krv::Hooks().ExitDoor = [] { krv::EndProcess(); };
+    krv::Hooks().ExitDoor = [](krv::ExitReason) { krv::EndProcess(); };
   }
   // One key per wait, as a person types (keys arriving in one burst would
   // count as one).
@@ -207,7 +207,7 @@ TEST_F(MainMenuTest, KeysRedrawToggleOrWait) {
     SCOPED_TRACE(c.keys);
     session.DisplayMode = 1;
     Type(c.keys);
-    ASSERT_FALSE(Ends(vl::MainMenu)) << "exit reason " << session.ExitReason << "\n"
+    ASSERT_FALSE(Ends(vl::MainMenu)) << "exit reason " << static_cast<int>(session.ExitReason) << "\n"
                                      << caller_screen.Dump();
     const std::string sent = TakeSent();
     EXPECT_EQ(Count(sent, ColourBox()), c.colour_boxes);
@@ -220,7 +220,7 @@ TEST_F(MainMenuTest, KeysRedrawToggleOrWait) {
 TEST_F(MainMenuTest, QuitConfirmedEndsTheVisitAsQuitBeforePlaying) {
   Type("4x7y");  // other keys leave the question waiting
   ASSERT_TRUE(Ends(vl::MainMenu));
-  EXPECT_EQ(session.ExitReason, 3);
+  EXPECT_EQ(session.ExitReason, krv::ExitReason::kQuitBeforePlaying);
   const std::string sent = TakeSent();
   const size_t question = sent.find("Do you really want to");
   ASSERT_NE(question, std::string::npos);
@@ -231,7 +231,7 @@ TEST_F(MainMenuTest, QuitConfirmedEndsTheVisitAsQuitBeforePlaying) {
 
 TEST_F(MainMenuTest, ConfirmationBlanksTheItemRows) {
   Type("4y");
-  krv::Hooks().ExitDoor = [this] {
+  krv::Hooks().ExitDoor = [this](krv::ExitReason) {
     // Look at the caller's screen as it stood before the answer cleared it.
     const std::string sent = TakeSent();
     CallerScreen before;
@@ -255,7 +255,7 @@ TEST_F(MainMenuTest, SecondVisitOfTheDayIsRefused) {
     const double before = clock.total_waited();
     krv::PushLocalKeys(c.sysop_key);
     ASSERT_TRUE(Ends(vl::MainMenu));
-    EXPECT_EQ(session.ExitReason, 2);
+    EXPECT_EQ(session.ExitReason, krv::ExitReason::kPlayedToday);
     EXPECT_NEAR(clock.total_waited() - before, c.waited, 0.5);
     const std::string sent = TakeSent();
     EXPECT_NE(sent.find("This game may only be played once a day."), std::string::npos);
@@ -271,7 +271,7 @@ TEST_F(MainMenuTest, SecondVisitOfTheDayIsRefused) {
 
 TEST_F(MainMenuTest, VisitWhileTheCallerPlaysAtAnotherNodeIsRefused) {
   ASSERT_TRUE(Ends(vl::RefuseVisitElsewhere));
-  EXPECT_EQ(session.ExitReason, krv::kExitPlayingElsewhere);
+  EXPECT_EQ(session.ExitReason, krv::ExitReason::kPlayingElsewhere);
   const std::string sent = TakeSent();
   CallerScreen refusal;
   refusal.Feed(sent.substr(0, sent.rfind(E + "2J")));

@@ -163,8 +163,7 @@ TEST_F(BulletinFiles, BulletinThatCannotBeWrittenStillLeavesTheLogEntry) {
   session.RecordNumber = 2;
   session.ScoreTotal = 99999;
   session.LastPlayed = "12-12-2026";
-  session.ExitReason = 4;
-  EXPECT_TRUE(Ends([] { vl::ExitDoor(); }));
+  EXPECT_TRUE(Ends([] { vl::ExitDoor(krv::ExitReason::kNormal); }));
   EXPECT_EQ(score_files::ReadPlayers()[1].ScoreTotal, 99999);
   EXPECT_NE(Slurp("VEXALORN.LOG").find("OUT: 12:00 Normal Exit\r\n"), std::string::npos);
   EXPECT_EQ(Slurp("VEXALORN.ERR"), "Vexa-Lorn ERROR 76 on 12-12-2026 at 12:00:00\r\n");
@@ -192,9 +191,8 @@ TEST_P(ExitDoorCases, FollowTheReason) {
   session.ScoreTotal = 99999;
   session.LastPlayed = "12-12-2026";
   session.DayMarks = std::string(31, 'O');
-  session.ExitReason = c.reason;
 
-  EXPECT_TRUE(Ends([] { vl::ExitDoor(); }));
+  EXPECT_TRUE(Ends([&c] { vl::ExitDoor(static_cast<krv::ExitReason>(c.reason)); }));
   const std::string sent = TakeSent();
   EXPECT_EQ(sent.find(kEsc + "[2J") != std::string::npos, c.clears);
   EXPECT_EQ(sent.find("Updating ") != std::string::npos, c.updates);
@@ -204,7 +202,7 @@ TEST_P(ExitDoorCases, FollowTheReason) {
   EXPECT_EQ(access("SCORES.ANS", F_OK) == 0, c.updates);
   EXPECT_EQ(access("SCORES.ASC", F_OK) == 0, c.updates);
   const std::string log = Slurp("VEXALORN.LOG");
-  EXPECT_NE(log.find(krv::ExitReasonText(c.reason) + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string(krv::ExitReasonText(static_cast<krv::ExitReason>(c.reason))) + "\r\n"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, ExitDoorCases,
@@ -214,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Reasons, ExitDoorCases,
                          [](const auto& info) { return "Reason" + std::to_string(info.param.reason); });
 
 TEST(ExitReasonText, MaintenanceLockTimeout) {
-  EXPECT_EQ(krv::ExitReasonText(99), "Maintenance Lock Timed Out");
+  EXPECT_EQ(krv::ExitReasonText(krv::ExitReason::kMaintenanceLockTimedOut), "Maintenance Lock Timed Out");
 }
 
 // A carrier lost during start-up reaches the exit before anything was
@@ -222,8 +220,7 @@ TEST(ExitReasonText, MaintenanceLockTimeout) {
 TEST_F(DoorTest, ExitBeforeAnythingWasLoadedTouchesNoFiles) {
   session.AnsiBulletinPath = dir + "/SCORES.ANS";
   session.AsciiBulletinPath = dir + "/SCORES.ASC";
-  session.ExitReason = 8;
-  EXPECT_TRUE(Ends([] { vl::ExitDoor(); }));
+  EXPECT_TRUE(Ends([] { vl::ExitDoor(krv::ExitReason::kCarrierDropped); }));
   EXPECT_TRUE(DirectoryEntries(dir).empty());
 }
 

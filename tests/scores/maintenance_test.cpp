@@ -244,7 +244,7 @@ TEST_F(MultiNodeMaintenance, GivesUpAfterFifteenSecondsBehindALiveNode) {
   int other = HoldLockFile();
   const std::string champion = Slurp("VEXALORN.CHP");
   EXPECT_TRUE(Ends([] { vl::DailyMaintenance(); }));
-  EXPECT_EQ(session.ExitReason, 99);
+  EXPECT_EQ(session.ExitReason, krv::ExitReason::kMaintenanceLockTimedOut);
   EXPECT_EQ(clock.total_waited(), 15.0);
   EXPECT_EQ(Slurp("VEXALORN.CHP"), champion);
   EXPECT_TRUE(Exists("VEXALORN.TMP"));  // still the other node's

@@ -137,7 +137,7 @@ TEST_F(ScoreCardTest, GameOverWithoutTheScoreCard) {
   Typed("xn");  // a key other than Y or N is passed over
   EXPECT_TRUE(Ends([] { vl::GameOverScreen(); }));
   const std::string sent = TakeSent();
-  EXPECT_EQ(session.ExitReason, 4);
+  EXPECT_EQ(session.ExitReason, krv::ExitReason::kNormal);
   EXPECT_FALSE(session.BoardShown);
   EXPECT_NE(sent.find(" G A M E  O V E R "), std::string::npos);
   EXPECT_NE(sent.find("View Score Board"), std::string::npos);
@@ -150,7 +150,7 @@ TEST_F(ScoreCardTest, GameOverWithTheScoreCard) {
   Typed("yk");
   EXPECT_TRUE(Ends([] { vl::GameOverScreen(); }));
   const std::string sent = TakeSent();
-  EXPECT_EQ(session.ExitReason, 4);
+  EXPECT_EQ(session.ExitReason, krv::ExitReason::kNormal);
   EXPECT_NE(sent.find("- Vexa-Lorn Score Card -"), std::string::npos);
   EXPECT_LT(sent.find("Press any key"), sent.find("Closing the "));
 }

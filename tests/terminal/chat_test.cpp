@@ -212,7 +212,7 @@ TEST_F(ChatTest, RandomBurstsShowWhatWasTyped) {
 
 TEST_F(ChatTest, ACallerWhoNeverStopsSendingStillMeetsTheTimeLimit) {
   std::vector<int> exit_reasons;
-  krv::Hooks().ExitDoor = [&] { exit_reasons.push_back(session.ExitReason); };
+  krv::Hooks().ExitDoor = [&](krv::ExitReason reason) { exit_reasons.push_back(static_cast<int>(reason)); };
   StartSession(1);
   UseCaller(std::make_unique<FloodingLine>(script, "flood\x1b[A", 600));
   const double end = session.SessionEnd;

@@ -31,8 +31,8 @@ class InputTest : public TerminalTest {
     TerminalTest::SetUp();
     while (!krv::ReadLocalKey().empty()) {
     }
-    krv::Hooks().ExitDoor = [this] { exit_reasons.push_back(session.ExitReason); };
-    krv::Hooks().WriteLog = [this](int reason) { logged.push_back(reason); };
+    krv::Hooks().ExitDoor = [this](krv::ExitReason reason) { exit_reasons.push_back(static_cast<int>(reason)); };
+    krv::Hooks().WriteLog = [this](krv::ExitReason reason) { logged.push_back(static_cast<int>(reason)); };
   }
   void TearDown() override {
     while (!krv::ReadLocalKey().empty()) {

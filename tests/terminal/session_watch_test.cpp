@@ -32,8 +32,8 @@ class SessionWatchTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    krv::Hooks().ExitDoor = [this] { exit_reasons.push_back(session.ExitReason); };
-    krv::Hooks().WriteLog = [this](int reason) { logged.push_back(reason); };
+    krv::Hooks().ExitDoor = [this](krv::ExitReason reason) { exit_reasons.push_back(static_cast<int>(reason)); };
+    krv::Hooks().WriteLog = [this](krv::ExitReason reason) { logged.push_back(static_cast<int>(reason)); };
   }
 
   // A visit that began at hh:mm:00 with `minutes`, cut as start-up cuts a
@@ -97,7 +97,7 @@ TEST_F(SessionWatchTest, InputLeftOnADroppedLineNoLongerWakesTheDoor) {
   // waits for, keys left on the dead line must not wake it, as nothing
   // reads them any more.
   bool woke = true;
-  krv::Hooks().ExitDoor = [&woke] { woke = krv::WaitForInput(5); };
+  krv::Hooks().ExitDoor = [&woke](krv::ExitReason) { woke = krv::WaitForInput(5); };
   caller().Feed("x");
   caller().DropCarrier();
   EXPECT_TRUE(Ends([] { krv::CheckCarrier(); }));
@@ -115,7 +115,7 @@ TEST_F(SessionWatchTest, HangupSignalWhileIdleEndsTheVisitInsteadOfWaitingOn) {
   for (bool local : {false, true}) {
     SCOPED_TRACE(local ? "local session" : "caller on the line");
     exit_reasons.clear();
-    session.ExitReason = 0;
+    session.ExitReason = krv::ExitReason::kNone;
     session.LocalMode = local;
     krv::InstallSignalHandlers();
     WhileWaiting([] { std::raise(SIGHUP); });
@@ -181,7 +181,7 @@ TEST_F(SessionWatchTest, TimeUpInStartUpWaitsForTheGame) {
   session.SessionPhase = 1;
   script.Advance(1);
   EXPECT_FALSE(Ends([] { krv::CheckTimeLimit(0); }));
-  EXPECT_EQ(session.ExitReason, 9);
+  EXPECT_EQ(session.ExitReason, krv::ExitReason::kTimeLimit);
   session.SessionPhase = 2;
   EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(1); }));
   TakeSent();
@@ -312,7 +312,7 @@ TEST_F(SessionWatchTest, TimeKeysNeedTheBoard) {
 
 TEST_F(SessionWatchTest, F10LogsAndEndsWithoutTheRecordUpdate) {
   EXPECT_TRUE(Ends([] { krv::HandleSysopKey('D'); }));
-  EXPECT_EQ(session.ExitReason, 10);
+  EXPECT_EQ(session.ExitReason, krv::ExitReason::kSysopForcedOff);
   EXPECT_EQ(logged, std::vector<int>{10});
   EXPECT_TRUE(exit_reasons.empty());  // the game's ending (records) is skipped
   EXPECT_TRUE(caller().closed());
@@ -325,7 +325,7 @@ TEST_F(SessionWatchTest, F10LogsAndEndsWithoutTheRecordUpdate) {
 
 TEST_F(SessionWatchTest, EndingWithoutAnInstalledEndingClosesTheLine) {
   krv::Hooks() = krv::SessionHooks{};
-  EXPECT_TRUE(Ends([] { krv::ExitDoor(); }));
+  EXPECT_TRUE(Ends([] { krv::ExitDoor(krv::ExitReason::kNone); }));
   EXPECT_TRUE(caller().closed());
   EXPECT_FALSE(session.LineOpen);
 }

@@ -14,18 +14,17 @@
 namespace vl {
 namespace {
 
-constexpr int kCarrierDropped = 8;
-
 // Reasons that end a visit before or without play leave the records and
 // bulletins as they are.
-bool UpdatesRecords(int reason) {
+bool UpdatesRecords(krv::ExitReason reason) {
+  using enum krv::ExitReason;
   switch (reason) {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-    case krv::kExitPlayingElsewhere:
+    case kProgramError:
+    case kPlayedToday:
+    case kQuitBeforePlaying:
+    case kNoAnsi:
+    case kRefusedTimeAdjustment:
+    case kPlayingElsewhere:
       return false;
     default:
       return true;
@@ -65,11 +64,12 @@ HeldFailure WriteBulletinsHoldingFailure() {
 
 }  // namespace
 
-void ExitDoor() {
-  const bool update = UpdatesRecords(session.ExitReason);
+void ExitDoor(krv::ExitReason reason) {
+  krv::NoteExitReason(reason);
+  const bool update = UpdatesRecords(reason);
   HeldFailure bulletin_failure;
   if (update) {
-    if (session.ExitReason != kCarrierDropped) ClearScreen();
+    if (reason != krv::ExitReason::kCarrierDropped) ClearScreen();
     krv::PutAt(1, 1, 14, 0, "Updating ");
     krv::PutNext(15, -1, "Records ");
     krv::PutNext(14, -1, "& ");
@@ -85,7 +85,7 @@ void ExitDoor() {
   krv::PutNext(14, -1, " Door and Returning to ");
   krv::PutNext(15, -1, session.BbsName);
   krv::PutAt(5, 1, 7, -1, "Please Wait...");
-  krv::WriteLog(session.ExitReason);
+  krv::WriteLog(reason);
   if (bulletin_failure.code != 0) krv::RaiseError(bulletin_failure.code, bulletin_failure.path);
   // The one file this program may hold between operations. Ending in the
   // middle of a maintenance leaves the lock file for a waiting node to take

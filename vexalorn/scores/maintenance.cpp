@@ -23,7 +23,6 @@ namespace rf = record_fields;
 
 // Seconds a node waits for another node's maintenance before it gives up.
 constexpr int kLockWaitSeconds = 15;
-constexpr int kLockTimedOut = 99;
 
 krv::Share MaintenanceShare() { return session.MultiNode ? krv::Share::kExclusive : krv::Share::kPlain; }
 krv::Share EverydayShare() { return session.MultiNode ? krv::Share::kShared : krv::Share::kPlain; }
@@ -214,8 +213,7 @@ bool TakeTurnForMaintenance() {
   if (state == LockState::kBusy) state = AwaitMaintenanceLock(kLockWaitSeconds);
   if (state == LockState::kBusy) {
     krv::CheckCarrier();  // a caller who hung up meanwhile leaves as one
-    session.ExitReason = kLockTimedOut;
-    ExitDoor();
+    ExitDoor(krv::ExitReason::kMaintenanceLockTimedOut);
   }
   return state == LockState::kOurs;
 }

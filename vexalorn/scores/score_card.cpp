@@ -22,7 +22,6 @@ constexpr std::size_t kRanksPerPage = 10;
 constexpr int kFirstRankRow = 10;
 constexpr int kPromptRow = 21;
 constexpr int kPromptCol = 26;
-constexpr int kNormalExit = 4;
 
 void ClearScreen() { krv::PutAt(1, 1, 16, 0, ""); }
 
@@ -131,8 +130,7 @@ void GameOverScreen() {
     if (key == "N") break;
   }
   ClearScreen();
-  session.ExitReason = kNormalExit;
-  ExitDoor();
+  ExitDoor(krv::ExitReason::kNormal);
 }
 
 }  // namespace vl

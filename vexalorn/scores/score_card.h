@@ -6,7 +6,7 @@
 namespace vl {
 
 void ShowScoreCard(bool save_first);
-// Ends the visit (exit reason 4) through ExitDoor.
+// Ends the visit (a normal exit) through ExitDoor.
 [[noreturn]] void GameOverScreen();
 
 // A stored name as the score card and the bulletins show it: without its
