@@ -19,7 +19,6 @@ struct Session {
   std::string FileBaseName = "VEXALORN";
 
   // ---- output and input (terminal layer) --------------------------------
-  std::string OutText;  // text for the next PutText/PutTextHere; always empty after
   std::string InKey;    // result of the last input call: a character, CR or a key name
   int CurrentFg = 7;    // colours last selected by SetColor
   int CurrentBg = 0;

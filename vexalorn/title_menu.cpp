@@ -101,8 +101,7 @@ void DrawMenuBox() {
   for (const std::string& row : rows) {
     krv::ConsoleRawWrite(row);
     if (!session.LocalMode) {
-      session.OutText = row;
-      krv::PutText(-1, -1, -1, -1, 3);
+      krv::PutText(-1, -1, -1, -1, 3, row);
     }
   }
 }
@@ -112,10 +111,8 @@ void DrawMenuBox() {
 [[noreturn]] void Refuse(const char* why, krv::ExitReason reason) {
   krv::PutAt(11, 20, 14, 0, why);
   krv::PutAt(14, 30, 12, -1, "Exiting");
-  session.OutText = " " + session.GameTitle;
-  krv::PutTextHere(15, -1);
-  session.OutText = "...";
-  krv::PutTextHere(12, -1);
+  krv::PutNext(15, -1, " " + session.GameTitle);
+  krv::PutNext(12, -1, "...");
   krv::Pause(5, 1);
   ClearScreen();
   krv::ExitDoor(reason);

@@ -5,24 +5,14 @@
 #include <string>
 
 #include "krv_lib/terminal/output.h"
-#include "session_state.h"
 
 namespace krv {
 
-inline void WriteLine(const std::string& text = std::string()) {
-  session.OutText = text;
-  PutText(-1, -1, -1, -1, 1);
-}
+inline void WriteLine(const std::string& text = std::string()) { PutText(-1, -1, -1, -1, 1, text); }
 
-inline void WriteText(const std::string& text) {
-  session.OutText = text;
-  PutText(-1, -1, -1, -1, 0);
-}
+inline void WriteText(const std::string& text) { PutText(-1, -1, -1, -1, 0, text); }
 
 // Clears both screens and puts the cursor home.
-inline void ClearBothScreens() {
-  session.OutText.clear();
-  PutText(1, 1, 16, 0, 0);
-}
+inline void ClearBothScreens() { PutText(1, 1, 16, 0, 0); }
 
 }  // namespace krv

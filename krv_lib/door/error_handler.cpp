@@ -223,7 +223,6 @@ void FatalErrorReport(int code, std::string path) {
   // written, the line drops) ends the visit at once.
   if (!session.FatalReportDone) {
     session.FatalReportDone = true;
-    session.OutText.clear();
     for (int i = 0; i < 23; ++i) PutText(0, 0, 0, 0, 1);
     std::vector<std::string> lines = {CodeText(code)};
     if (!path.empty()) lines.push_back("File: " + path);
@@ -232,8 +231,7 @@ void FatalErrorReport(int code, std::string path) {
     // report (it may come before the caller's line is even open), so it is
     // echoed where start-up messages go.
     for (const std::string& line : lines) {
-      session.OutText = line;
-      PutText(-1, -1, 15, 0, 1);
+      PutText(-1, -1, 15, 0, 1, line);
       SysopEchoLine(line);
     }
     AppendErrorFileLine(code);

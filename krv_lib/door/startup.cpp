@@ -142,14 +142,12 @@ void SetTimeLimit(int& minutes) {
 
 void ShowDoorBanner() {
   session.ErrorStage = 0;
-  session.OutText.clear();
   PutText(1, 1, 7, 0, 0);
   PutText(-1, -1, 16, 0, 0);
 
   std::string title = session.GameTitle + " Door Game, " + session.GameVersion;
   std::string rule(title.size(), '-');
-  session.OutText = title;
-  PutText(1, 1, 7, 0, 1);
+  PutText(1, 1, 7, 0, 1, title);
   WriteLine(rule);
   WriteLine();
   WriteLine(std::string(session.MultiNode ? "Multi-Node" : "Single Node") + " Operation");

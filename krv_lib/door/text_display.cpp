@@ -145,16 +145,13 @@ void ShowInstructions(int border_char, int title_colour, int text_colour, int pr
 
   std::string title = "- " + session.GameTitle + " Instructions -";
   int title_col = CentredColumn(title.size());
-  session.OutText = "- ";
-  PutText(1, title_col, title_colour, 0, 0);
+  PutAt(1, title_col, title_colour, 0, "- ");
   PutNext(15, -1, session.GameTitle + " Instructions");
   PutNext(title_colour, -1, " -");
   PutAt(2, 20, title_colour, -1, std::string(40, '\xcd'));
   std::string border(80, static_cast<char>(border_char));
-  session.OutText = border;
-  PutText(3, 1, -1, -1, 0);
-  session.OutText = border;
-  PutText(22, 1, -1, -1, 0);
+  PutAt(3, 1, -1, -1, border);
+  PutAt(22, 1, -1, -1, border);
 
   std::vector<std::string> lines = InstructionLines();
   int count = 0;

@@ -36,7 +36,6 @@ struct Half {
 void PutBar(int row, const std::string& text) { PutAt(row, 1, 0, 7, text); }
 
 void DrawChatScreen() {
-  session.OutText.clear();
   PutText(-1, -1, -1, 0, 0);
   PutText(-1, -1, 16, -1, 0);
   const std::string blank_bar(kRowWidth, ' ');

@@ -79,13 +79,10 @@ double SecondsSinceActivity() {
 }
 
 [[noreturn]] void InactivityTimeOut() {
-  session.OutText.clear();
   PutText(1, 1, 16, 0, -1);
   PutAt(1, 1, 15, -1, "No input in ");
-  session.OutText = "5";
-  PutTextHere(4, -1);
-  session.OutText = " minutes! ";
-  PutTextHere(15, -1);
+  PutNext(4, -1, "5");
+  PutNext(15, -1, " minutes! ");
   ExitDoor(ExitReason::kNoInput);
 }
 
@@ -105,25 +102,25 @@ struct Field {
   int fg, bg;
   int max_len;
   bool positioned_echo;
+  std::string_view preset;  // a prompt before a key, a field's default text
   std::string text;
   bool untouched_default = false;
 };
 
 void PrepareField(Field& f) {
-  std::string& out = session.OutText;
-  if (!out.empty() && f.row > 0) {
-    f.text = out;
+  if (!f.preset.empty() && f.row > 0) {
+    f.text = f.preset;
     f.untouched_default = true;
-    if (static_cast<int>(out.size()) < f.max_len) out.resize(f.max_len, ' ');
-    PutText(f.row, f.col, -1, -1, -1);
+    std::string shown = f.text;
+    if (static_cast<int>(shown.size()) < f.max_len) shown.resize(f.max_len, ' ');
+    PutText(f.row, f.col, -1, -1, -1, shown);
     f.col += static_cast<int>(f.text.size());
     PutText(f.row, f.col, f.fg, f.bg, 0);
     Screen().ShowCursor(true);
-  } else if (!out.empty()) {
-    PutText(-1, -1, -1, -1, -1);
+  } else if (!f.preset.empty()) {
+    PutText(-1, -1, -1, -1, -1, f.preset);
   } else if (f.max_len > 1) {
-    out.assign(f.max_len, ' ');
-    PutText(f.row, f.col, f.fg, f.bg, 0);
+    PutText(f.row, f.col, f.fg, f.bg, 0, std::string(f.max_len, ' '));
     PutText(f.row, f.col, f.fg, f.bg, 0);
     if (f.row > 0) Screen().MoveCursor(f.row, f.col);
     Screen().ShowCursor(true);
@@ -141,8 +138,7 @@ void EraseLast(Field& f) {
 
 void BlankDefault(Field& f) {
   f.col -= static_cast<int>(f.text.size());
-  session.OutText.assign(f.text.size(), ' ');
-  PutText(f.row, f.col, f.fg, f.bg, 0);
+  PutText(f.row, f.col, f.fg, f.bg, 0, std::string(f.text.size(), ' '));
   // The blanks left the caller's cursor behind them; an unpositioned echo of
   // the first typed character must still land where the default began.
   if (!f.positioned_echo) PutText(f.row, f.col, f.fg, f.bg, 0);
@@ -192,9 +188,9 @@ std::string NextRemoteKey() {
 }
 
 void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
-               int positioned_echo) {
+               int positioned_echo, std::string_view preset) {
   SetColor(fg, bg);
-  Field field{row, col, fg, bg, max_len, positioned_echo == 1, {}, false};
+  Field field{row, col, fg, bg, max_len, positioned_echo == 1, preset, {}, false};
   PrepareField(field);
   session.LastActivity = NowSecond();
   ClearReceiveBuffer();
@@ -210,8 +206,7 @@ void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
       ShowTimeWarning();
       session.CurrentFg = fg_before;
       session.CurrentBg = bg_before;
-      session.OutText.clear();
-      PutTextHere(session.CurrentFg, session.CurrentBg);
+      PutNext(session.CurrentFg, session.CurrentBg, "");
     }
     if (session.ChatEnded) {
       session.InKey = "END_CHAT";
@@ -262,9 +257,9 @@ void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
   }
 }
 
-void GetKey(int char_class) {
+void GetKey(int char_class, std::string_view prompt) {
   int col = -1;
-  ReadInput(-1, col, -1, -1, 1, char_class, 0);
+  ReadInput(-1, col, -1, -1, 1, char_class, 0, prompt);
 }
 
 }  // namespace krv

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace krv {
 
 // Result in session.InKey. In a field input `col` is updated to the column
-// after the field's text.
+// after the field's text. `preset` is the field's default text, which the
+// first typed character replaces; for a one-key read (max_len 1, row -1) it
+// is a prompt written first.
 void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
-               int positioned_echo);
-void GetKey(int char_class);
+               int positioned_echo, std::string_view preset = {});
+void GetKey(int char_class, std::string_view prompt = {});
 // The last whole key the caller has sent (the earlier ones of a burst are
 // dropped); InKey unchanged when nothing came.
 std::string ReadRemoteKey();

@@ -75,15 +75,15 @@ void SetColor(int fg, int bg) {
   SendToCaller(joined);
 }
 
-void PutText(int row, int col, int fg, int bg, int line_mode) {
+void PutText(int row, int col, int fg, int bg, int line_mode, std::string_view text) {
   SetColor(fg, bg);
   CheckCarrier();
   // A lone bell is never sent; it rings only on a local session's screen.
-  if (session.OutText == "\a" && !session.LocalMode) session.OutText.clear();
+  if (text == "\a" && !session.LocalMode) text = {};
 
   std::string copy;
   if (row > 0) copy = PositionSequence(row, col);
-  copy += session.OutText;
+  copy += text;
   if (line_mode > 0) copy += "\r\n";
 
   if (line_mode != 3) {
@@ -92,24 +92,19 @@ void PutText(int row, int col, int fg, int bg, int line_mode) {
       screen.MoveCursor(row, col);
       screen.ShowCursor(false);
     }
-    screen.Print(session.OutText);
+    screen.Print(text);
     if (line_mode == 1) screen.NewLine();
   }
   if (!session.LocalMode && !copy.empty()) SendString(copy);
-  session.OutText.clear();
 }
-
-void PutTextHere(int fg, int bg) { PutText(-1, -1, fg, bg, 0); }
 
 void ClearLineFrom(int row, int col) {
   int count = 81 - col;
-  session.OutText.assign(count > 0 ? count : 0, ' ');
   SendToCaller(PositionSequence(row, col) + "\x1b[K");
   LocalScreen& screen = Screen();
   screen.MoveCursor(row, col);
   screen.ShowCursor(false);
-  screen.Print(session.OutText);
-  session.OutText.clear();
+  screen.Print(std::string(count > 0 ? count : 0, ' '));
 }
 
 // There is no BIOS data area to read on Linux. The sysop's screen is a
@@ -118,14 +113,8 @@ void ClearLineFrom(int row, int col) {
 // is reported as colour.
 int DetectLocalDisplay() { return 1; }
 
-void PutAt(int row, int col, int fg, int bg, std::string_view text) {
-  session.OutText = text;
-  PutText(row, col, fg, bg, 0);
-}
+void PutAt(int row, int col, int fg, int bg, std::string_view text) { PutText(row, col, fg, bg, 0, text); }
 
-void PutNext(int fg, int bg, std::string_view text) {
-  session.OutText = text;
-  PutTextHere(fg, bg);
-}
+void PutNext(int fg, int bg, std::string_view text) { PutText(-1, -1, fg, bg, 0, text); }
 
 }  // namespace krv

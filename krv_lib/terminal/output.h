@@ -1,9 +1,8 @@
 // Output layer: every text the door shows goes to the sysop's local screen
 // and, unless session.LocalMode, to the caller as ANSI.
 //
-// Put the text into session.OutText, then call PutText / PutTextHere; both
-// leave OutText empty. -1 for a row, column or colour leaves it unchanged;
-// foreground 16 clears the screen.
+// -1 for a row, column or colour leaves it unchanged; foreground 16 clears
+// the screen.
 #pragma once
 
 #include <string>
@@ -14,14 +13,12 @@ namespace krv {
 void SetColor(int fg, int bg);
 // line_mode: 1 end the line on both sides; 3 caller only, with CR LF;
 // 0 or -1 no line end.
-void PutText(int row, int col, int fg, int bg, int line_mode);
-void PutTextHere(int fg, int bg);
+void PutText(int row, int col, int fg, int bg, int line_mode, std::string_view text = {});
 void ClearLineFrom(int row, int col);
 // 1 colour, 2 monochrome, 0 unknown.
 int DetectLocalDisplay();
 
-// Conveniences: session.OutText = text, then PutText(row, col, fg, bg, 0)
-// or PutTextHere(fg, bg).
+// Without a line end: at a place, or on from where the last text ended.
 void PutAt(int row, int col, int fg, int bg, std::string_view text);
 void PutNext(int fg, int bg, std::string_view text);
 

@@ -11,7 +11,6 @@
 namespace krv {
 
 void ForceBackToBBS() {
-  session.OutText.clear();
   PutText(-1, -1, -1, 0, 0);
   PutText(-1, -1, 16, -1, 0);
   PutAt(1, 1, 12, 0, "Sysop forcing you back to BBS.....");

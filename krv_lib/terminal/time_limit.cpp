@@ -51,7 +51,6 @@ void CheckTimeLimit(int forced) {
     // the reason is noted now all the same.
     NoteExitReason(ExitReason::kTimeLimit);
     if (session.SessionPhase == 2) {
-      session.OutText.clear();
       PutText(1, 1, 16, 0, 0);
       PutAt(1, 1, 4, 0, "Time Limit has been Exceeded!");
       ExitDoor(ExitReason::kTimeLimit);
@@ -79,7 +78,6 @@ void CheckTimeLimit(int forced) {
 
   session.CurrentFg = saved_fg;
   session.CurrentBg = saved_bg;
-  session.OutText.clear();
   PutText(saved_row, saved_col, session.CurrentFg, session.CurrentBg, 0);
   screen.ShowCursor(true);
 }

@@ -48,8 +48,9 @@ class InputTest : public TerminalTest {
     WhileWaiting([keys] { krv::PushLocalKeys(keys); });
   }
 
-  std::string ReadField(int row, int& col, int max_len, int char_class, int positioned_echo = 0) {
-    krv::ReadInput(row, col, 15, 0, max_len, char_class, positioned_echo);
+  std::string ReadField(int row, int& col, int max_len, int char_class, int positioned_echo = 0,
+                        const std::string& preset = "") {
+    krv::ReadInput(row, col, 15, 0, max_len, char_class, positioned_echo, preset);
     return session.InKey;
   }
 
@@ -120,14 +121,12 @@ TEST_F(InputTest, OneKeyReadsFilterByClass) {
 }
 
 TEST_F(InputTest, GetKeyWritesItsPromptFirst) {
-  session.OutText = "Choose: ";
   CallerTypesLater("y");
-  krv::GetKey(2);
+  krv::GetKey(2, "Choose: ");
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 8), "Choose: ");
   EXPECT_EQ(Screen().Text(1, 1, 8), "Choose: ");
   EXPECT_EQ(session.InKey, "y");
-  EXPECT_TRUE(session.OutText.empty());
 }
 
 TEST_F(InputTest, KeysSentBeforeTheInputAreDropped) {
@@ -240,10 +239,9 @@ TEST_F(InputTest, DefaultTextIsReplacedByTheFirstKey) {
   for (int echo : {0, 1}) {
     SCOPED_TRACE(echo ? "positioned echo" : "plain echo");
     caller_screen.Feed("\x1b[2J");
-    session.OutText = "AB";
     CallerTypesEachLater({"X", "\r"});
     int col = 10;
-    EXPECT_EQ(ReadField(5, col, 4, 0, echo), "X");
+    EXPECT_EQ(ReadField(5, col, 4, 0, echo, "AB"), "X");
     EXPECT_EQ(col, 11);
     TakeSent();
     EXPECT_EQ(caller_screen.Text(5, 10, 4), "X   ");
@@ -252,7 +250,6 @@ TEST_F(InputTest, DefaultTextIsReplacedByTheFirstKey) {
 }
 
 TEST_F(InputTest, DefaultTextWaitsBehindItselfAndBackspaceEditsIt) {
-  session.OutText = "AB";
   WhileWaiting([this] {
     TakeSent();
     EXPECT_EQ(caller_screen.Text(5, 10, 4), "AB  ");
@@ -263,17 +260,16 @@ TEST_F(InputTest, DefaultTextWaitsBehindItselfAndBackspaceEditsIt) {
   });
   CallerTypesLater("\r");
   int col = 10;
-  EXPECT_EQ(ReadField(5, col, 4, 0), "A");
+  EXPECT_EQ(ReadField(5, col, 4, 0, 0, "AB"), "A");
   EXPECT_EQ(col, 11);
   TakeSent();
   EXPECT_EQ(caller_screen.Text(5, 10, 4), "A   ");
 }
 
 TEST_F(InputTest, UntouchedDefaultIsReturnedByEnter) {
-  session.OutText = "17";
   CallerTypesLater("\r");
   int col = 3;
-  EXPECT_EQ(ReadField(2, col, 2, 3), "17");
+  EXPECT_EQ(ReadField(2, col, 2, 3, 0, "17"), "17");
   EXPECT_EQ(col, 5);
 }
 
@@ -435,8 +431,7 @@ TEST_F(InputTest, CallersColoursComeBackAfterTheWarning) {
   EXPECT_EQ(caller_screen.Text(15, 9, 19), "3 Minutes Remaining");
   int row = caller_screen.CursorRow();
   int col = caller_screen.CursorCol();
-  session.OutText = "Z";
-  krv::PutTextHere(-1, -1);
+  krv::PutNext(-1, -1, "Z");
   TakeSent();
   EXPECT_EQ(caller_screen.Text(row, col, 1), "Z");
   EXPECT_EQ(caller_screen.Foreground(row, col), 10);
