@@ -97,9 +97,7 @@ void DoorStartup() {
   if (session.LocalMode) session.DisplayMode = DetectLocalDisplay();
   if (!session.MultiNode) session.AdjustedMinutes = 0;
   DrawStatusLine();
-  Screen().SetColours(7, 0);
-  session.CurrentFg = 7;
-  session.CurrentBg = 0;
+  ResetLocalColours();
 
   session.LogInLine = "IN: " + session.UserName + " " + TimeText().substr(0, 5) + " " +
                       DateText() + " " + session.BaudText + " " +

@@ -91,13 +91,10 @@ void ShowOpeningScreen(int mode) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < kPieces; ++i, at += piece) {
     ConsoleRawWrite(std::string_view(text).substr(at, piece));
-    session.InKey = ReadLocalKey();
-    if (!session.LocalMode) {
-      CheckCarrier();
-      session.InKey = ReadRemoteKey();
-      SendString(std::string_view(text).substr(at, piece));
-    }
-    if (UpperCase(session.InKey) == "S") return;
+    CheckCarrier();
+    std::string key = PollKeys();
+    if (!session.LocalMode) SendString(std::string_view(text).substr(at, piece));
+    if (UpperCase(key) == "S") return;
   }
   if (at < text.size()) ShowPart(text.substr(at));
   Pause(5, 1);

@@ -181,6 +181,12 @@ std::string ReadRemoteKey() {
   return session.InKey;
 }
 
+std::string PollKeys() {
+  session.InKey = ReadLocalKey();
+  if (!session.LocalMode) ReadRemoteKey();
+  return session.InKey;
+}
+
 std::string NextRemoteKey() {
   if (!DataWaiting()) return session.InKey;
   session.InKey = RemoteKeyName(ReadKey());

@@ -17,6 +17,9 @@ void GetKey(int char_class, std::string_view prompt = {});
 // The last whole key the caller has sent (the earlier ones of a burst are
 // dropped); InKey unchanged when nothing came.
 std::string ReadRemoteKey();
+// One look at both keyboards without waiting: the caller's last key when one
+// came, else the sysop's; InKey holds it (empty when neither typed).
+std::string PollKeys();
 // The caller's next whole key, leaving the rest of a burst for the next call,
 // where every key typed counts (a field, the chat); InKey unchanged when
 // nothing came.

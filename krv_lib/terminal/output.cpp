@@ -107,6 +107,12 @@ void ClearLineFrom(int row, int col) {
   screen.Print(std::string(count > 0 ? count : 0, ' '));
 }
 
+void ResetLocalColours() {
+  Screen().SetColours(7, 0);
+  session.CurrentFg = 7;
+  session.CurrentBg = 0;
+}
+
 // There is no BIOS data area to read on Linux. The sysop's screen is a
 // terminal emulator (or no screen at all, headless), and every terminal a
 // sysop runs the door in today shows the 16 PC colours, so the local display

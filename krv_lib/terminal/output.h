@@ -15,6 +15,9 @@ void SetColor(int fg, int bg);
 // 0 or -1 no line end.
 void PutText(int row, int col, int fg, int bg, int line_mode, std::string_view text = {});
 void ClearLineFrom(int row, int col);
+// Grey on black on the sysop's screen, and as the colours in force, without
+// a byte to the caller.
+void ResetLocalColours();
 // 1 colour, 2 monochrome, 0 unknown.
 int DetectLocalDisplay();
 

@@ -1,7 +1,6 @@
 #include "krv_lib/terminal/pause.h"
 
 #include "krv_lib/platform/clock.h"
-#include "krv_lib/platform/console.h"
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/carrier_watch.h"
@@ -18,9 +17,7 @@ void Pause(double seconds, int breakable) {
     // A hang-up cuts every pause short: the visit is about to end.
     if (remaining <= 0 || CallerGone()) return;
     if (breakable == 1) {
-      session.InKey = ReadLocalKey();
-      if (!session.LocalMode) session.InKey = ReadRemoteKey();
-      if (!session.InKey.empty()) return;
+      if (!PollKeys().empty()) return;
       WaitForInput(remaining);
     } else if (SleepFor(remaining)) {
       return;
