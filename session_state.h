@@ -54,7 +54,6 @@ struct Session {
   int SessionPhase = 1;  // 1 during start-up, 2 from the game on
   krv::ExitReason ExitReason = krv::ExitReason::kNone;  // NoteExitReason (visit_end)
   int ErrorStage = 0;
-  int RetryCount = 0;
   bool FatalReportDone = false;
   std::string LogInLine;
 

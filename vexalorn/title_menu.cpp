@@ -141,7 +141,6 @@ void MainMenu() {
     DrawLogo();
     if (!session.PlayAllowed) RefuseSecondVisit();
     DrawMenuBox();
-    session.RetryCount = 0;
 
     bool redraw = false;
     while (!redraw) {

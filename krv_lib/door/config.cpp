@@ -221,7 +221,6 @@ void ReadGameSettings() {
   // Start-up found all 13 lines; only a file cut short since fails here.
   std::vector<std::string> lines = ReadConfigLines(file, kConfigLines);
   file.Close();
-  session.RetryCount = 0;
   TakeGameSettings(lines);
 }
 

@@ -210,9 +210,8 @@ void InstallDoorErrorHandler() {
 void HandleError(int code) {
   if (code == error_code::kPermissionDenied && session.MultiNode) {
     WaitOutSharingConflict();
-    ++session.RetryCount;
     const bool grace_over = HangupSeenAt() >= 0 && HangupGraceLeft() <= 0;
-    if (session.RetryCount > kMaxRetries || grace_over) FatalErrorReport(code, FailedPath());
+    if (SharingConflictsInARow() > kMaxRetries || grace_over) FatalErrorReport(code, FailedPath());
     return;
   }
   StartupError(code);

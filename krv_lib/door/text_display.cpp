@@ -181,7 +181,6 @@ void ShowInstructions(int border_char, int title_colour, int text_colour, int pr
   PutNext(key_colour, -1, " ***");
   GetKey(1);
   ClearLineFrom(23, 26);
-  session.RetryCount = 0;
 }
 
 }  // namespace krv

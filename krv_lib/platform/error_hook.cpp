@@ -14,6 +14,8 @@ std::string& Path() {
   return path;
 }
 
+int g_conflicts_in_a_row = 0;
+
 void RaiseThrough(const ErrorHook& hook, int code) {
   if (hook) {
     hook(code);
@@ -29,6 +31,7 @@ void RaiseError(int code) { RaiseError(code, std::string()); }
 
 void RaiseError(int code, const std::string& path) {
   Path() = path;
+  if (code == error_code::kPermissionDenied) ++g_conflicts_in_a_row;
   RaiseThrough(Hook(), code);
 }
 
@@ -39,5 +42,9 @@ ScopedErrorHook::~ScopedErrorHook() { Hook() = std::move(outer_); }
 void ScopedErrorHook::PassOn(int code) const { RaiseThrough(outer_, code); }
 
 const std::string& FailedPath() { return Path(); }
+
+int SharingConflictsInARow() { return g_conflicts_in_a_row; }
+
+void BeginFileStep() { g_conflicts_in_a_row = 0; }
 
 }  // namespace krv

@@ -59,6 +59,15 @@ void RaiseError(int code, const std::string& path);
 // the failure was no file's.
 const std::string& FailedPath();
 
+// Sharing conflicts (70) raised since the file step in hand began: how long
+// one file has been held against the door, for the hook to give up on it.
+// RaiseError counts them; the file layer begins a step, counting from none,
+// with every open, replacement and deletion (files.h), so a conflict never
+// counts against a later, unrelated file.
+int SharingConflictsInARow();
+// The file layer's: a file step begins.
+void BeginFileStep();
+
 // Runs `attempt` until it succeeds. `attempt` returns 0 on success or an error
 // code; each failure goes through RaiseError, so the hook decides whether the
 // same attempt is made again.

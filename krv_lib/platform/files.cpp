@@ -465,6 +465,7 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
 DataFile::~DataFile() { Close(); }
 
 DataFile DataFile::Open(const std::string& path, OpenMode mode, Share share) {
+  BeginFileStep();
   for (;;) {
     const std::string target = mode == OpenMode::kInput ? path : TrustedPath(path);
     const std::string shown = FullPath(target);
@@ -645,6 +646,7 @@ bool FileExists(const std::string& path) {
 }
 
 void DeleteFile(const std::string& path) {
+  BeginFileStep();
   const std::string target = TrustedPath(path);
   RetryUntilDone(FullPath(target), [&] {
     if (unlink(target.c_str()) == 0 || errno == ENOENT) return 0;
@@ -655,6 +657,7 @@ void DeleteFile(const std::string& path) {
 void SyncDirectoryOf(const std::string& path) { SyncDirectory(ParentDirectory(path)); }
 
 void ReplaceFileContents(const std::string& path, std::string_view bytes, Share share) {
+  BeginFileStep();
   const std::string target = TrustedPath(path);
   for (;;) {
     const int code = TryReplace(target, bytes);

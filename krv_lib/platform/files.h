@@ -7,7 +7,9 @@
 // the hook returns. Every failure is raised as the door's numeric code
 // (53 not found, 76 path not found, 64 bad name, 70 denied, 57 I/O, 61 disk
 // full, 62 past end of file) with the file's full path (FailedPath()); the
-// failed step runs again whenever the hook returns.
+// failed step runs again whenever the hook returns. Each open, replacement
+// and deletion is a new file step: the sharing conflicts counted for the
+// hook (SharingConflictsInARow) start again from none.
 //
 // Symbolic links: a file the door may write (every open but kInput, a
 // replacement, a deletion) is reached through a link only when the link is

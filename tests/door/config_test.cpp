@@ -214,13 +214,13 @@ TEST_P(GameSettingsTest, HoldsTheLimits) {
   const GameCase& c = GetParam();
   WriteConfig(StdioConfig({{11, c.hands}, {12, c.extra}, {13, c.ahead}}));
   ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
-  session.RetryCount = 4;
+  ConflictsBefore(4);
   ASSERT_FALSE(Ends(krv::ReadGameSettings));
   EXPECT_EQ(session.HandsPerDay, c.want_hands);
   EXPECT_EQ(session.MaxExtraDays, c.want_extra);
   EXPECT_EQ(session.PlayAheadDay, c.want_ahead);
   EXPECT_EQ(session.ConfiguredPlayAheadDay, c.want_ahead);
-  EXPECT_EQ(session.RetryCount, 0);
+  EXPECT_EQ(krv::SharingConflictsInARow(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, GameSettingsTest,

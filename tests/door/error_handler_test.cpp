@@ -250,7 +250,7 @@ TEST_F(SharingConflictTest, FileReleasedWithinTheRetriesIsUsed) {
     if (wait == 3) holder.Release();
   };
   ASSERT_FALSE(Ends([] { krv::WriteLog(krv::ExitReason::kNormal); }));
-  EXPECT_EQ(session.RetryCount, 3);
+  EXPECT_EQ(krv::SharingConflictsInARow(), 3);
   EXPECT_NEAR(typing.total_waited(), 3.0, 0.01);
   EXPECT_NE(ReadFile("VEXALORN.LOG").find("OUT: 12:00 Normal Exit\r\n"), std::string::npos);
   EXPECT_EQ(TakeSent(), "");
@@ -261,8 +261,10 @@ TEST_F(SharingConflictTest, FileHeldForLongerEndsAtTheTwentySixthConflict) {
   session.MultiNode = true;
   ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
   ASSERT_TRUE(Ends([] { krv::WriteLog(krv::ExitReason::kNormal); }));
-  EXPECT_EQ(session.RetryCount, 26);
   EXPECT_NEAR(typing.total_waited(), 26.0, 0.01);
+  // The report's error file is a step of its own: it meets no conflicts
+  // left from the log's.
+  EXPECT_EQ(krv::SharingConflictsInARow(), 0);
   EXPECT_TRUE(LocalScreenHas("Permission denied"));
   EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 70 on 12-12-2026 at 12:00:26\r\n");
 }
@@ -291,7 +293,6 @@ TEST_F(SharingConflictTest, AfterAHangupAHeldFileIsWaitedForThreeSecondsInAll) {
   krv::InstallSignalHandlers();
   for (const Case& c : {Case{"let go in time", 2, true, 2.0}, Case{"held on", 0, false, 3.0}}) {
     SCOPED_TRACE(c.what);
-    session.RetryCount = 0;
     session.FatalReportDone = false;
     std::filesystem::remove("VEXALORN.LOG");
     ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);

@@ -13,6 +13,7 @@
 #include "krv_lib/door/drop_file.h"
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/console.h"
+#include "krv_lib/platform/error_hook.h"
 #include "support/door_fixture.h"
 #include "support/door_process.h"
 
@@ -54,6 +55,12 @@ class DoorStartupTest : public DoorTest {
   // (nobody, when the tests run as root); its result, or -1 when the child
   // could not become that user or died.
   static int AsAnotherUser(const std::function<int()>& fn);
+  // Sharing conflicts an earlier file step met, as though it had waited them
+  // out.
+  static void ConflictsBefore(int count) {
+    krv::ScopedErrorHook quiet([](int) {});
+    for (int i = 0; i < count; ++i) krv::RaiseError(krv::error_code::kPermissionDenied);
+  }
 
   TypingClock typing{krv::CivilTime{2026, 12, 12, 12, 0, 0, 0.0}};
   std::optional<krv::LineRequest> port_opened;

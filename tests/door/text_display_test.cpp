@@ -207,7 +207,7 @@ class InstructionsTest : public DoorStartupTest {
 TEST_F(InstructionsTest, FullPageAsksToContinueThenEndsOnAnEmptyPage) {
   WriteFile("VEXALORN.HPS", Numbered(18));
   session.BoardShown = true;
-  session.RetryCount = 3;
+  ConflictsBefore(3);
   typing.CallerTypes({"c", "x"}, &caller());
   typing.on_wait = [&](int wait) {
     TakeSent();
@@ -236,18 +236,18 @@ TEST_F(InstructionsTest, FullPageAsksToContinueThenEndsOnAnEmptyPage) {
   EXPECT_EQ(typing.waits(), 2);
   EXPECT_EQ(caller_screen.Text(23, 26, 29), std::string(29, ' '));
   EXPECT_FALSE(session.BoardShown);
-  EXPECT_EQ(session.RetryCount, 0);
+  EXPECT_EQ(krv::SharingConflictsInARow(), 0);
 }
 
 TEST_F(InstructionsTest, AbortLeavesAtOnce) {
   WriteFile("VEXALORN.HPS", Numbered(30));
-  session.RetryCount = 3;
+  ConflictsBefore(3);
   typing.CallerTypes({"a", "x"}, &caller());
   Show();
   TakeSent();
   EXPECT_EQ(typing.waits(), 1);
   EXPECT_EQ(caller_screen.Text(23, 26, 28), "*** [C]ontinue   [A]bort ***");
-  EXPECT_EQ(session.RetryCount, 3);
+  EXPECT_EQ(krv::SharingConflictsInARow(), 0);  // the file's own step counts from none
 }
 
 TEST_F(InstructionsTest, TildeLinesAreCentredAndTheColumnCarries) {

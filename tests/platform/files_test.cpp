@@ -216,6 +216,42 @@ TEST_F(FilesTest, ConflictIsRetriedUntilTheOtherProgramLetsGo) {
   }
 }
 
+TEST_F(FilesTest, SharingConflictsAreCountedForTheFileStepInHand) {
+  Write("VEXALORN.DAT", std::string(83, ' '));
+  auto writer = std::make_unique<ForeignLock>(Path("VEXALORN.DAT"), F_OFD_SETLK, F_WRLCK);
+  std::unique_ptr<ForeignLock> reader;
+  int raised = 0;
+  InstallErrorHook([&](int) {
+    ++raised;
+    if (raised == 3) writer->Release();
+    if (raised == 5) reader->Release();
+  });
+  // An open and the lock it later takes are one step: their conflicts add up.
+  DataFile held = DataFile::Open(Path("VEXALORN.DAT"), OpenMode::kRandom, Share::kShared);
+  EXPECT_EQ(SharingConflictsInARow(), 3);
+  reader = std::make_unique<ForeignLock>(Path("VEXALORN.DAT"), F_OFD_SETLK, F_RDLCK);
+  EXPECT_FALSE(held.LockExclusive());
+  EXPECT_EQ(SharingConflictsInARow(), 5);
+  held.Close();
+
+  const struct {
+    const char* name;
+    std::function<void()> step;
+  } steps[] = {
+      {"open", [&] { DataFile::Open(Path("OTHER.DAT"), OpenMode::kRandom, Share::kShared); }},
+      {"replacement", [&] { ReplaceFileContents(Path("OTHER.DAT"), "x", Share::kPlain); }},
+      {"deletion", [&] { DeleteFile(Path("OTHER.DAT")); }},
+  };
+  for (const auto& s : steps) {
+    ScopedErrorHook quiet([](int) {});
+    for (int i = 0; i < 5; ++i) RaiseError(error_code::kPermissionDenied);
+    ASSERT_GE(SharingConflictsInARow(), 5) << s.name;
+    s.step();
+    EXPECT_EQ(SharingConflictsInARow(), 0) << s.name << " counts from none";
+  }
+  InstallErrorHook(nullptr);
+}
+
 TEST_F(FilesTest, LockExclusiveUpgradesOrLetsGoAndRetries) {
   Write("VEXALORN.DAT", std::string(83, ' '));
   {

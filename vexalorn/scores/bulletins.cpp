@@ -107,7 +107,6 @@ void WriteBulletins() {
   // half of one.
   krv::ReplaceFileContents(session.AnsiBulletinPath, texts.ansi, krv::Share::kPlain);
   krv::ReplaceFileContents(session.AsciiBulletinPath, texts.plain, krv::Share::kPlain);
-  session.RetryCount = 0;
 }
 
 }  // namespace vl

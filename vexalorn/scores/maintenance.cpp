@@ -40,7 +40,6 @@ std::string ReadRecordBytes(const std::string& path, krv::Share share) {
   std::string bytes(kChampionRecordSize, '\0');
   bytes.resize(file.ReadUpTo(0, bytes.data(), bytes.size()));
   file.Close();
-  session.RetryCount = 0;
   return bytes;
 }
 
@@ -51,7 +50,6 @@ void WriteChampionRecord(std::string_view record) {
   file.WriteAt(0, record);
   file.Sync();
   file.Close();
-  session.RetryCount = 0;
 }
 
 ChampionRecord NewChampionRecord() {
@@ -142,7 +140,6 @@ void StartFirstMonth() {
   // Written whole through a rename, so no node ever finds a champion file
   // without its record.
   krv::ReplaceFileContents(ChampionFileName(), EncodeChampionRecord(Champion()), MaintenanceShare());
-  session.RetryCount = 0;
 }
 
 // A champion file too short to hold its record would stop every visit. It
@@ -153,7 +150,6 @@ void ReplaceDamagedChampionFile(const std::string& damaged) {
   krv::ReplaceFileContents(DamagedChampionFileName(), damaged, krv::Share::kPlain);
   Champion() = NewChampionRecord();
   krv::ReplaceFileContents(ChampionFileName(), EncodeChampionRecord(Champion()), MaintenanceShare());
-  session.RetryCount = 0;
   krv::NoteMendedError(krv::error_code::kPastEndOfFile,
                        ChampionFileName() + " was shorter than its record; kept as " +
                            DamagedChampionFileName() + " and started anew");
@@ -191,7 +187,6 @@ void MaintainScoreFiles() {
       WriteChampionRecord(EncodeChampionRecord(champion));
     }
     players.Close();
-    session.RetryCount = 0;
   }
   Champion() = champion;
 }

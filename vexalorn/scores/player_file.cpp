@@ -22,11 +22,6 @@ krv::DataFile OpenPlayerFile(krv::Share share) {
   return krv::DataFile::Open(PlayerFileName(), krv::OpenMode::kRandom, share);
 }
 
-void CloseFile(krv::DataFile& file) {
-  file.Close();
-  session.RetryCount = 0;
-}
-
 // A name byte as names are compared: a-z as upper case, a control byte as
 // the caller's own name shows it.
 constexpr std::array<char, 256> kFoldedByte = [] {
@@ -197,7 +192,7 @@ std::vector<PlayerRecord> DecodePlayerFile(std::string_view bytes) {
 void ReadPlayerFile(const std::function<void(krv::DataFile&)>& read) {
   krv::DataFile file = OpenPlayerFile(EverydayShare());
   read(file);
-  CloseFile(file);
+  file.Close();
 }
 
 PlayerFileBlocks::PlayerFileBlocks(krv::DataFile& file, int first)
@@ -237,7 +232,7 @@ void LoadRecord() {
   // at any point leaves either no record (nor day) or the day opened, marked
   // and counted, and the caller may come back for its hands.
   if (OpenTheDay(today) || new_caller) WriteRecord(file, number, SessionRecord());
-  CloseFile(file);
+  file.Close();
 
   session.MissedDays += static_cast<int>(
       std::count(session.DayMarks.begin(), session.DayMarks.begin() + session.Today, 'O'));
@@ -247,7 +242,7 @@ void SaveRecord() {
   if (session.RecordNumber < 1) return;
   krv::DataFile file = OpenPlayerFile(EverydayShare());
   WriteRecord(file, session.RecordNumber, SessionRecord());
-  CloseFile(file);
+  file.Close();
 }
 
 }  // namespace vl

@@ -37,7 +37,6 @@ bool ClaimCaller() {
   if (!session.MultiNode) return true;
   krv::DataFile& file = ClaimFile();
   file = krv::DataFile::Open(ClaimFileName(), krv::OpenMode::kRandom, krv::Share::kRanges);
-  session.RetryCount = 0;
   if (file.TryLockRange(ClaimOffset(NameKey(session.UserName)), 1)) return true;
   file.Close();
   return false;
