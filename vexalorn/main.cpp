@@ -20,6 +20,7 @@
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/hand_loop.h"
 #include "vexalorn/game/play.h"
+#include "vexalorn/identity.h"
 #include "vexalorn/scores/exit_door.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/player_file.h"
@@ -27,6 +28,7 @@
 #include "vexalorn/title_menu.h"
 
 int main(int argc, char** argv) {
+  krv::SetDoorIdentity(vl::kIdentity);
   krv::SetProgramName(argc > 0 ? argv[0] : "");
   krv::UseScoreFileNames({vl::PlayerFileName(), vl::ChampionFileName()});
   krv::SysopOptions options = krv::ReadSysopOptions({argv + (argc > 0 ? 1 : 0), argv + argc});
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     // Nothing should get here (every failure goes through the error hook);
     // if something does, the sysop's terminal and the caller's line are
     // still put back and the BBS still gets its caller and exit code 0.
-    krv::SysopEchoLine(std::string(session.GameTitle) + " stopped: " + e.what());
+    krv::SysopEchoLine(vl::kIdentity.title + " stopped: " + e.what());
   }
   krv::FinishProcess();
   return 0;

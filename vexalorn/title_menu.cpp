@@ -12,6 +12,7 @@
 #include "krv_lib/terminal/text_helpers.h"
 #include "krv_lib/terminal/visit_end.h"
 #include "session_state.h"
+#include "vexalorn/identity.h"
 #include "vexalorn/scores/score_card.h"
 
 namespace vl {
@@ -111,7 +112,7 @@ void DrawMenuBox() {
 [[noreturn]] void Refuse(const char* why, krv::ExitReason reason) {
   krv::PutAt(11, 20, 14, 0, why);
   krv::PutAt(14, 30, 12, -1, "Exiting");
-  krv::PutNext(15, -1, " " + session.GameTitle);
+  krv::PutNext(15, -1, " " + kIdentity.title);
   krv::PutNext(12, -1, "...");
   krv::Pause(5, 1);
   ClearScreen();

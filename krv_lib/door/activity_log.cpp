@@ -4,6 +4,7 @@
 
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/files.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 
@@ -13,7 +14,7 @@ void WriteLog(ExitReason reason) {
   if (UpperCase(Trim(session.LogSwitch)) != "LOG") return;
   // Other nodes may read the log while this one writes, but never write in
   // between (they meet a sharing conflict and try again).
-  DataFile log = DataFile::Open(session.FileBaseName + ".LOG", OpenMode::kAppend,
+  DataFile log = DataFile::Open(Identity().file_base_name + ".LOG", OpenMode::kAppend,
                                 session.MultiNode ? Share::kDenyWrite : Share::kPlain);
   // The time of leaving is the time of writing, after any wait for the log.
   std::string entry = std::string(58, '=') + "\r\n" + session.LogInLine + "\r\n" + "OUT: " +

@@ -15,6 +15,7 @@
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/files.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 
@@ -142,7 +143,7 @@ void SetProgramName(std::string_view argv0) {
 const std::string& ProgramName() {
   // Programs and tests that never set it get the name it is installed under.
   if (g_program_name.empty()) {
-    for (char c : session.FileBaseName)
+    for (char c : Identity().file_base_name)
       g_program_name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return g_program_name;

@@ -16,6 +16,7 @@
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/platform/system_log.h"
 #include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/visit_end.h"
 #include "session_state.h"
@@ -143,12 +144,12 @@ void WaitOutSharingConflict() {
 }
 
 std::string ErrorFileLine(int code) {
-  return session.GameTitle + " ERROR " + std::to_string(code) + " on " + DateText() + " at " +
+  return Identity().title + " ERROR " + std::to_string(code) + " on " + DateText() + " at " +
          TimeText() + "\r\n";
 }
 
 void AppendErrorFileLine(int code) {
-  DataFile file = DataFile::Open(session.FileBaseName + ".ERR", OpenMode::kAppend,
+  DataFile file = DataFile::Open(Identity().file_base_name + ".ERR", OpenMode::kAppend,
                                  session.MultiNode ? Share::kShared : Share::kPlain);
   file.Append(ErrorFileLine(code));
   file.Close();
@@ -178,9 +179,9 @@ std::string ErrorCodeText(int code) { return CodeText(code); }
 
 std::vector<std::string> UsageText() {
   const std::string& program = ProgramName();
-  const std::string& base = session.FileBaseName;
+  const std::string& base = Identity().file_base_name;
   std::string rule(63, '-');
-  return {session.GameTitle + " Door Game " + session.GameVersion,
+  return {Identity().title + " Door Game " + Identity().version,
           rule,
           "",
           "Valid command line parameters are:",
@@ -225,7 +226,7 @@ void FatalErrorReport(int code, std::string path) {
     for (int i = 0; i < 23; ++i) PutText(0, 0, 0, 0, 1);
     std::vector<std::string> lines = {CodeText(code)};
     if (!path.empty()) lines.push_back("File: " + path);
-    lines.push_back("Please notify SYSOP of program failure in " + session.GameTitle);
+    lines.push_back("Please notify SYSOP of program failure in " + Identity().title);
     // Without a console of its own the sysop would see nothing of the
     // report (it may come before the caller's line is even open), so it is
     // echoed where start-up messages go.
@@ -241,7 +242,7 @@ void FatalErrorReport(int code, std::string path) {
 void NoteMendedError(int code, std::string_view what_was_done) {
   std::string line = ErrorFileLine(code);
   line.insert(line.size() - 2, ": " + std::string(what_was_done));
-  DataFile file = DataFile::Open(session.FileBaseName + ".ERR", OpenMode::kAppend,
+  DataFile file = DataFile::Open(Identity().file_base_name + ".ERR", OpenMode::kAppend,
                                  session.MultiNode ? Share::kShared : Share::kPlain);
   file.Append(line);
   file.Close();

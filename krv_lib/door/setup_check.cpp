@@ -17,6 +17,7 @@
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/files.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 
@@ -336,7 +337,7 @@ void CheckSettings(const std::vector<std::string>& config, bool local, Report& r
   if (!local) CheckDropFile(config, report);
   if (UpperCase(session.LogSwitch) == "LOG")
     report.Ok(ConfigLineSays(7, session.LogSwitch) + " - visits are logged in " +
-              FullPath(session.FileBaseName + ".LOG") + ".");
+              FullPath(Identity().file_base_name + ".LOG") + ".");
   else
     report.Ok(ConfigLineSays(7, session.LogSwitch) + " - no activity log.");
   CheckBulletins(report);
@@ -356,7 +357,7 @@ void CheckTextFiles(Report& report) {
   for (const TextFile& f : {TextFile{".HPS", "the instructions", false},
                             TextFile{".ANS", "the colour opening screen", true},
                             TextFile{".ASC", "the monochrome opening screen", true}}) {
-    std::string name = session.FileBaseName + f.ext;
+    std::string name = Identity().file_base_name + f.ext;
     if (FileExists(name)) {
       report.Ok(FullPath(name) + ": " + f.use + ".");
       continue;

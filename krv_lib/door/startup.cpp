@@ -14,6 +14,7 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/monitor_server.h"
 #include "krv_lib/terminal/caller_line.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_hooks.h"
@@ -79,7 +80,7 @@ void StartSysopConsole(bool caller_on_line, bool caller_on_stdio) {
     StartConsole(kind);
     // Without a console of its own the sysop's half of the door is reached
     // through the monitor socket; it must be there before the first screen.
-    if (!ConsoleAttached()) StartMonitorServer();
+    if (!ConsoleAttached()) StartMonitorServer(Identity().file_base_name);
   }
 }
 
@@ -143,7 +144,7 @@ void ShowDoorBanner() {
   PutText(1, 1, 7, 0, 0);
   PutText(-1, -1, 16, 0, 0);
 
-  std::string title = session.GameTitle + " Door Game, " + session.GameVersion;
+  std::string title = Identity().title + " Door Game, " + Identity().version;
   std::string rule(title.size(), '-');
   PutText(1, 1, 7, 0, 1, title);
   WriteLine(rule);

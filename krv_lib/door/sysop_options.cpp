@@ -12,6 +12,7 @@
 #include "krv_lib/door/setup_check.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/files.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 
@@ -30,7 +31,7 @@ int RunCheck(const SysopOptions& options) {
   std::vector<std::string> words = options.words;
   bool local = !words.empty() && UpperCase(words.back()) == "LOCAL";
   if (local) words.pop_back();
-  std::string config = words.empty() ? FindFileAnyCase(session.FileBaseName + ".CFG") : words[0];
+  std::string config = words.empty() ? FindFileAnyCase(Identity().file_base_name + ".CFG") : words[0];
   std::printf("Checking %s as %s visit in %s reads it:\n", config.c_str(),
               local ? "a LOCAL" : "a caller's", FullPath(".").c_str());
   // File errors are reported here, line by line; they end nothing.
@@ -76,7 +77,7 @@ int RunSysopOption(const SysopOptions& options) {
       PrintLines(UsageText(), stdout);
       return 0;
     case SysopAsk::kVersion:
-      std::printf("%s Door Game %s\n", session.GameTitle.c_str(), session.GameVersion.c_str());
+      std::printf("%s Door Game %s\n", Identity().title.c_str(), Identity().version.c_str());
       return 0;
     case SysopAsk::kCheck:
       if (!options.door_dir.empty() && chdir(options.door_dir.c_str()) != 0) {

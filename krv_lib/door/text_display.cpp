@@ -14,6 +14,7 @@
 #include "krv_lib/platform/system_log.h"
 #include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/carrier_watch.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/pause.h"
@@ -60,7 +61,7 @@ std::optional<std::string> OpeningScreenText(const std::string& path) {
 // The instructions' lines. Without the file the caller is told, centred as
 // a heading, and plays on; the sysop finds it named in the system log.
 std::vector<std::string> InstructionLines() {
-  std::string path = session.FileBaseName + ".HPS";
+  std::string path = Identity().file_base_name + ".HPS";
   if (FileExists(path)) return ReadTextLines(path, SharedWhenMultiNode());
   SystemLog(LogSeverity::kWarning,
             "A caller asked for the instructions, but " + FullPath(path) + " is missing.");
@@ -80,7 +81,7 @@ void ShowPart(const std::string& part) {
 
 void ShowOpeningScreen(int mode) {
   if (mode != 1 && mode != 2) return;
-  std::string path = session.FileBaseName + (mode == 1 ? ".ANS" : ".ASC");
+  std::string path = Identity().file_base_name + (mode == 1 ? ".ANS" : ".ASC");
   ClearBothScreens();
   if (!FileExists(path)) return;
   std::optional<std::string> screen = OpeningScreenText(path);
@@ -140,10 +141,10 @@ void ShowInstructions(int border_char, int title_colour, int text_colour, int pr
   session.BoardShown = false;
   ClearBothScreens();
 
-  std::string title = "- " + session.GameTitle + " Instructions -";
+  std::string title = "- " + Identity().title + " Instructions -";
   int title_col = CentredColumn(title.size());
   PutAt(1, title_col, title_colour, 0, "- ");
-  PutNext(15, -1, session.GameTitle + " Instructions");
+  PutNext(15, -1, Identity().title + " Instructions");
   PutNext(title_colour, -1, " -");
   PutAt(2, 20, title_colour, -1, std::string(40, '\xcd'));
   std::string border(80, static_cast<char>(border_char));

@@ -18,7 +18,6 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/monitor_protocol.h"
 #include "krv_lib/platform/wait.h"
-#include "session_state.h"
 
 namespace krv {
 namespace {
@@ -262,10 +261,10 @@ void StopAtExit() { StopMonitorServer(); }
 
 bool MonitorPeerAllowed(uid_t peer_uid, uid_t door_uid) { return peer_uid == door_uid || peer_uid == 0; }
 
-bool StartMonitorServer() {
+bool StartMonitorServer(std::string_view file_base_name) {
   Server& s = State();
   if (s.running) return true;
-  std::string name = MonitorSocketName(session.FileBaseName, static_cast<long>(getpid()));
+  std::string name = MonitorSocketName(std::string(file_base_name), static_cast<long>(getpid()));
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (name.size() >= sizeof addr.sun_path) return false;

@@ -2,7 +2,7 @@
 //
 // A BBS on Linux usually runs the door with the caller on stdin/stdout and no
 // terminal for the sysop. The door then listens on a Unix-domain socket in
-// its directory, "<FileBaseName>.<pid>.MON" (mode 0600), and any number of
+// its directory, "<file base name>.<pid>.MON" (mode 0600), and any number of
 // sysop monitors (tools/vl_monitor) may attach: each is sent the local
 // screen (see monitor_protocol.h) on attach and after every change, at most
 // about 20 frames a second, and its keys count as the local keyboard's.
@@ -16,13 +16,15 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace krv {
 
-// Starts listening in the current directory; false (and no socket) when the
-// socket cannot be made. Replaces a socket left behind under the same name by
-// a process that no longer runs.
-bool StartMonitorServer();
+// Starts listening in the current directory, on a socket named after the
+// door's files; false (and no socket) when the socket cannot be made.
+// Replaces a socket left behind under the same name by a process that no
+// longer runs.
+bool StartMonitorServer(std::string_view file_base_name);
 // Closes every monitor and removes the socket. Safe to call more than once,
 // and without a start.
 void StopMonitorServer();

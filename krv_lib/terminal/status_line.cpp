@@ -4,6 +4,7 @@
 #include <string>
 
 #include "krv_lib/platform/local_screen.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "session_state.h"
 
 namespace krv {
@@ -44,7 +45,7 @@ void DrawStatusLine() {
   screen.ClearWindow();
 
   session.MinutesLeft = session.SecondsLeft / 60;
-  std::string title = session.GameTitle + " " + session.GameVersion;
+  std::string title = Identity().title + " " + Identity().version;
   WriteLocal(24, 3, "Baud: " + session.BaudText);
   WriteLocal(24, (79 - static_cast<int>(title.size())) / 2, title);
   WriteLocal(24, 65, "     Time:");

@@ -192,7 +192,7 @@ class MonitorServerTest : public ::testing::Test {
 
 TEST_F(MonitorServerTest, SocketIsTheOwnersAloneWhateverTheUmaskAndGoesAtStop) {
   mode_t old_mask = umask(0);
-  bool started = krv::StartMonitorServer();
+  bool started = krv::StartMonitorServer("VEXALORN");
   umask(old_mask);
   ASSERT_TRUE(started);
   std::string name = "VEXALORN." + std::to_string(getpid()) + ".MON";
@@ -217,7 +217,7 @@ TEST_F(MonitorServerTest, ASocketLeftByAKilledDoorUnderOurIdIsReplaced) {
   ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   close(stale);  // never listened: a connection is refused, as after a kill
 
-  ASSERT_TRUE(krv::StartMonitorServer());
+  ASSERT_TRUE(krv::StartMonitorServer("VEXALORN"));
   int fd = Attach();
   krv::ServiceMonitors();
   EXPECT_EQ(ReadAll(fd).size(), kMonitorFrameSize);
@@ -225,7 +225,7 @@ TEST_F(MonitorServerTest, ASocketLeftByAKilledDoorUnderOurIdIsReplaced) {
 
 TEST_F(MonitorServerTest, FrameOnAttachThenOnlyWhenTheScreenChanges) {
   krv::Screen().Print("Hello");
-  ASSERT_TRUE(krv::StartMonitorServer());
+  ASSERT_TRUE(krv::StartMonitorServer("VEXALORN"));
   int fd = Attach();
   krv::ServiceMonitors();
   std::string first = ReadAll(fd);
@@ -243,7 +243,7 @@ TEST_F(MonitorServerTest, FrameOnAttachThenOnlyWhenTheScreenChanges) {
 }
 
 TEST_F(MonitorServerTest, ChangesCloserThanTheFrameIntervalAreCoalesced) {
-  ASSERT_TRUE(krv::StartMonitorServer());
+  ASSERT_TRUE(krv::StartMonitorServer("VEXALORN"));
   int fd = Attach();
   krv::ServiceMonitors();
   ASSERT_EQ(ReadAll(fd).size(), kMonitorFrameSize);
@@ -265,7 +265,7 @@ TEST_F(MonitorServerTest, ChangesCloserThanTheFrameIntervalAreCoalesced) {
 }
 
 TEST_F(MonitorServerTest, APauseThatKeysCannotCutShortShowsThePendingScreenFirst) {
-  ASSERT_TRUE(krv::StartMonitorServer());
+  ASSERT_TRUE(krv::StartMonitorServer("VEXALORN"));
   int fd = Attach();
   krv::ServiceMonitors();
   ASSERT_EQ(ReadAll(fd).size(), kMonitorFrameSize);
@@ -275,7 +275,7 @@ TEST_F(MonitorServerTest, APauseThatKeysCannotCutShortShowsThePendingScreenFirst
 }
 
 TEST_F(MonitorServerTest, KeysCountAsTheLocalKeyboardAndWakeTheWait) {
-  ASSERT_TRUE(krv::StartMonitorServer());
+  ASSERT_TRUE(krv::StartMonitorServer("VEXALORN"));
   int fd = Attach();
   ASSERT_EQ(write(fd, "x\0", 2), 2);
   EXPECT_TRUE(krv::WaitForInput(0));
@@ -288,7 +288,7 @@ TEST_F(MonitorServerTest, KeysCountAsTheLocalKeyboardAndWakeTheWait) {
 
 TEST_F(MonitorServerTest, APeerOfAnotherUserGetsNothingAndItsKeysDoNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
-  ASSERT_TRUE(krv::StartMonitorServer());
+  ASSERT_TRUE(krv::StartMonitorServer("VEXALORN"));
   // Open the door to the other user, so only the credential check stands.
   chmod(dir.c_str(), 0755);
   chmod(krv::MonitorSocketPath().c_str(), 0666);
@@ -325,7 +325,7 @@ TEST_F(MonitorServerTest, APeerOfAnotherUserGetsNothingAndItsKeysDoNothing) {
 }
 
 TEST_F(MonitorServerTest, AStuckMonitorLosesWholeFramesAndCatchesUpWhenItReads) {
-  ASSERT_TRUE(krv::StartMonitorServer());
+  ASSERT_TRUE(krv::StartMonitorServer("VEXALORN"));
   int stuck = Attach();
   int reader = Attach();
   krv::ServiceMonitors();
@@ -350,7 +350,7 @@ TEST_F(MonitorServerTest, AStuckMonitorLosesWholeFramesAndCatchesUpWhenItReads) 
 }
 
 TEST_F(MonitorServerTest, MonitorsComeAndGoAndAllSeeTheLastScreenAtStop) {
-  ASSERT_TRUE(krv::StartMonitorServer());
+  ASSERT_TRUE(krv::StartMonitorServer("VEXALORN"));
   int leaving = Attach();
   int staying = Attach();
   krv::ServiceMonitors();

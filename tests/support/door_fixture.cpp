@@ -13,11 +13,13 @@
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/platform/system_log.h"
 #include "krv_lib/terminal/caller_line.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "session_state.h"
 
 void DoorTest::SetUp() {
   ResetSession();
+  krv::SetDoorIdentity({"Vexa-Lorn", "v4.0", "VEXALORN"});
   krv::ResetConsole();
   krv::Screen().Reset();
   krv::Screen().SetWindow(1, 23);

@@ -11,7 +11,7 @@
 #include "krv_lib/platform/monitor_server.h"
 
 WatchingMonitor::WatchingMonitor() {
-  EXPECT_TRUE(krv::StartMonitorServer());
+  EXPECT_TRUE(krv::StartMonitorServer("VEXALORN"));
   fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;

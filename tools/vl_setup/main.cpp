@@ -23,6 +23,7 @@
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/output.h"
 #include "session_state.h"
+#include "vexalorn/identity.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void DrawFileLine(const std::string& path, const std::string& state) {
 void DrawFrame() {
   krv::Screen().SetWindow(1, 25);
   krv::PutAt(1, 1, 16, 0, "");
-  const std::string title = session.GameTitle + " Set-Up " + session.GameVersion;
+  const std::string title = vl::kIdentity.title + " Set-Up " + vl::kIdentity.version;
   krv::PutAt(1, (80 - static_cast<int>(title.size())) / 2 + 1, 15, 0, title);
   krv::PutAt(2, 1, 9, 0, std::string(80, kDoubleRule));
   for (int i = 0; i < krv::kConfigLines; ++i) {
@@ -213,6 +214,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  krv::SetDoorIdentity(vl::kIdentity);
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return Usage();
   const std::string path = argc == 2 ? argv[1] : krv::FindFileAnyCase("VEXALORN.CFG");
 

@@ -10,6 +10,7 @@
 #include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
+#include "vexalorn/identity.h"
 #include "vexalorn/scores/exit_door.h"
 #include "vexalorn/scores/maintenance_lock.h"
 #include "vexalorn/scores/player_file.h"
@@ -29,7 +30,7 @@ krv::Share EverydayShare() { return session.MultiNode ? krv::Share::kShared : kr
 
 // While a month roll-over is under way: the new champion record (see
 // RollOverMonth).
-std::string RollOverFileName() { return session.FileBaseName + ".NEW"; }
+std::string RollOverFileName() { return kIdentity.file_base_name + ".NEW"; }
 // A champion file found damaged, kept for the sysop.
 std::string DamagedChampionFileName() { return ChampionFileName() + ".BAD"; }
 
@@ -244,7 +245,7 @@ ChampionRecord& Champion() {
   return record;
 }
 
-std::string ChampionFileName() { return session.FileBaseName + ".CHP"; }
+std::string ChampionFileName() { return kIdentity.file_base_name + ".CHP"; }
 
 std::optional<ChampionRecord> ChampionFromFile(std::string_view bytes) {
   if (bytes.size() < static_cast<std::size_t>(kChampionRecordSize)) return std::nullopt;

@@ -27,7 +27,7 @@ ChampionRecord DecodeChampionRecord(std::string_view bytes);  // 82 bytes in
 // The champion record as DailyMaintenance last read or wrote it.
 ChampionRecord& Champion();
 
-std::string ChampionFileName();  // FileBaseName + ".CHP"
+std::string ChampionFileName();  // base name + ".CHP"
 // The record of a champion file's bytes; nothing when they are too few to
 // hold it (a damaged file).
 std::optional<ChampionRecord> ChampionFromFile(std::string_view bytes);

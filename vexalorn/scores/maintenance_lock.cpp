@@ -11,6 +11,7 @@
 #include "krv_lib/platform/file_lock.h"
 #include "krv_lib/platform/files.h"
 #include "session_state.h"
+#include "vexalorn/identity.h"
 
 namespace vl {
 namespace {
@@ -59,7 +60,7 @@ int OpenExisting(const std::string& path) {
 
 }  // namespace
 
-std::string MaintenanceLockFileName() { return session.FileBaseName + ".TMP"; }
+std::string MaintenanceLockFileName() { return kIdentity.file_base_name + ".TMP"; }
 
 LockState CheckMaintenanceLock() {
   for (;;) {

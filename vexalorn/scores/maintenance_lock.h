@@ -12,7 +12,7 @@
 
 namespace vl {
 
-std::string MaintenanceLockFileName();  // FileBaseName + ".TMP"
+std::string MaintenanceLockFileName();  // base name + ".TMP"
 
 enum class LockState {
   kOurs,    // this node holds the lock and runs the maintenance

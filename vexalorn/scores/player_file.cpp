@@ -6,6 +6,7 @@
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/cp437.h"
 #include "session_state.h"
+#include "vexalorn/identity.h"
 #include "vexalorn/scores/record_fields.h"
 
 namespace vl {
@@ -178,7 +179,7 @@ bool NameKey::Matches(std::string_view stored_name) const {
   return stored_name.find_first_not_of(' ', length) == std::string_view::npos;
 }
 
-std::string PlayerFileName() { return session.FileBaseName + ".DAT"; }
+std::string PlayerFileName() { return kIdentity.file_base_name + ".DAT"; }
 
 std::vector<PlayerRecord> DecodePlayerFile(std::string_view bytes) {
   std::vector<PlayerRecord> players;

@@ -46,7 +46,7 @@ class NameKey {
   std::string key_;
 };
 
-std::string PlayerFileName();  // FileBaseName + ".DAT"
+std::string PlayerFileName();  // base name + ".DAT"
 
 void LoadRecord();
 void SaveRecord();

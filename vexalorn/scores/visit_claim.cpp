@@ -4,6 +4,7 @@
 
 #include "krv_lib/platform/files.h"
 #include "session_state.h"
+#include "vexalorn/identity.h"
 #include "vexalorn/scores/player_file.h"
 
 namespace vl {
@@ -31,7 +32,7 @@ krv::DataFile& ClaimFile() {
 
 }  // namespace
 
-std::string ClaimFileName() { return session.FileBaseName + ".USE"; }
+std::string ClaimFileName() { return kIdentity.file_base_name + ".USE"; }
 
 bool ClaimCaller() {
   if (!session.MultiNode) return true;

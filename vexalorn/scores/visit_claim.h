@@ -9,7 +9,7 @@
 
 namespace vl {
 
-std::string ClaimFileName();  // FileBaseName + ".USE"
+std::string ClaimFileName();  // base name + ".USE"
 
 // Claims the caller's name for this visit in multi-node operation (one
 // node serves one caller at a time otherwise). False while another door
