@@ -6,18 +6,12 @@
 // object with `ResetSession()` before each case.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "krv_lib/terminal/exit_reason.h"
 
 struct Session {
-  // ---- constant texts (program entry) -----------------------------------
-  std::string GameTitle = "Vexa-Lorn";
-  std::string GameVersion = "v4.0";
-  std::string FileBaseName = "VEXALORN";
-
   // ---- output and input (terminal layer) --------------------------------
   std::string InKey;    // result of the last input call: a character, CR or a key name
   int CurrentFg = 7;    // colours last selected by SetColor
@@ -45,10 +39,6 @@ struct Session {
   std::string AsciiBulletinPath;
   std::string AnsiBulletinPath;
   std::string DoorName;
-  int HandsPerDay = 1;
-  int MaxExtraDays = 0;
-  int PlayAheadDay = 31;            // working copy (raised to 32 while days are missed)
-  int ConfiguredPlayAheadDay = 31;  // as read from the configuration
 
   // ---- session flow, errors, log -----------------------------------------
   int SessionPhase = 1;  // 1 during start-up, 2 from the game on
@@ -65,27 +55,6 @@ struct Session {
   int MinutesLeft = 0;
   int LastShownMinutes = 0;
   bool WarningDue = false;
-  // Time box on the game panel: time-in row/col, time-out row/col, fg, bg.
-  std::array<int, 6> TimeBox = {10, 15, 10, 29, 11, 0};
-
-  // ---- the game board -------------------------------------------------------
-  bool BoardShown = false;
-
-  // ---- the caller's totals and the day being played (records, hand loop) --
-  std::int32_t ScoreTotal = 0;
-  int DaysPlayed = 0;
-  int HandsWon = 0;
-  int FreeHandsWon = 0;
-  std::string LastPlayed;  // mm-dd-yyyy, empty for a record created this visit
-  std::string DayMarks = std::string(31, 'O');
-  int HandsAllowed = 0;
-  int RecordNumber = 0;
-  bool PlayAllowed = false;
-  int MissedDays = 0;
-  int Today = 0;
-  int PlayDay = 0;
-  int HandNumber = 0;
-  int ExtraDaysPlayed = 0;
 };
 
 inline Session session;

@@ -6,10 +6,10 @@
 # are when the package is removed.
 
 # One version for the door's title and the package: the door's own.
-file(STRINGS ${CMAKE_SOURCE_DIR}/session_state.h vl_version_line REGEX "GameVersion = \"v[0-9.]+\"")
+file(STRINGS ${CMAKE_SOURCE_DIR}/vexalorn/identity.h vl_version_line REGEX "kIdentity\{.*\"v[0-9.]+\"")
 string(REGEX REPLACE ".*\"v([0-9.]+)\".*" "\\1" VL_VERSION "${vl_version_line}")
 if(NOT VL_VERSION)
-  message(FATAL_ERROR "No GameVersion found in session_state.h")
+  message(FATAL_ERROR "No version found in vexalorn/identity.h")
 endif()
 
 set(VL_PACKAGE_MAINTAINER "Vexa-Lorn maintainers <maintainers@users.noreply.c-seed-dbca5ba1.example>"

@@ -20,17 +20,20 @@
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/hand_loop.h"
 #include "vexalorn/game/play.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/identity.h"
 #include "vexalorn/scores/exit_door.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/player_file.h"
 #include "vexalorn/scores/visit_claim.h"
+#include "vexalorn/settings.h"
 #include "vexalorn/title_menu.h"
 
 int main(int argc, char** argv) {
   krv::SetDoorIdentity(vl::kIdentity);
   krv::SetProgramName(argc > 0 ? argv[0] : "");
   krv::UseScoreFileNames({vl::PlayerFileName(), vl::ChampionFileName()});
+  krv::UseProgramLinesCheck(vl::CheckGameSettings);
   krv::SysopOptions options = krv::ReadSysopOptions({argv + (argc > 0 ? 1 : 0), argv + argc});
   if (options.ask != krv::SysopAsk::kVisit) return krv::RunSysopOption(options);
 
@@ -40,13 +43,14 @@ int main(int argc, char** argv) {
   krv::Hooks().ExitDoor = [](krv::ExitReason reason) { vl::ExitDoor(reason); };
   krv::Hooks().ClearPanel = [] { vl::ClearPanel(); };
   krv::Hooks().ShowHelpPanel = [] { vl::ShowHelpPanel(); };
+  vl::InstallBoardHooks();
   krv::SetCommandLine(options.words);
   try {
     krv::ChangeToDoorDirectory(options.door_dir);
     krv::DoorStartup();
     session.SessionPhase = 2;
-    session.BoardShown = false;
-    krv::ReadGameSettings();
+    vl::game.BoardShown = false;
+    vl::ReadGameSettings();
     vl::SeedRandom(krv::DayClock());
     krv::ShowOpeningScreen(session.DisplayMode);
     vl::DailyMaintenance();

@@ -12,6 +12,7 @@
 #include "krv_lib/terminal/text_helpers.h"
 #include "krv_lib/terminal/visit_end.h"
 #include "session_state.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/identity.h"
 #include "vexalorn/scores/score_card.h"
 
@@ -140,7 +141,7 @@ void MainMenu() {
   for (;;) {
     ClearScreen();
     DrawLogo();
-    if (!session.PlayAllowed) RefuseSecondVisit();
+    if (!game.PlayAllowed) RefuseSecondVisit();
     DrawMenuBox();
 
     bool redraw = false;
@@ -149,7 +150,7 @@ void MainMenu() {
       const std::string key = UpperKey();
       if (key == "1") {
         AnimateLocalOpening();
-        session.HandNumber = 1;
+        game.HandNumber = 1;
         return;
       }
       if (key == "2") {

@@ -3,7 +3,7 @@
 
 namespace vl {
 
-// Returns only when the caller chose to play (session.HandNumber = 1).
+// Returns only when the caller chose to play, with hand 1 counted.
 void MainMenu();
 void ConfirmQuit();
 // The caller's name is playing at another node (ClaimCaller): tells the

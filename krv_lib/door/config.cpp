@@ -29,8 +29,6 @@ std::string g_program_name;
 // apart the file is looked up by what the sysop actually typed.
 std::string g_config_name_as_typed;
 
-constexpr std::size_t kStartupLines = 10;
-
 // Reads the configuration file whole, failing with "input past end of file"
 // when it has fewer than `needed` lines (the read is tried again whenever the
 // error hook returns).
@@ -165,8 +163,8 @@ std::string ConfigLineSays(int number, const std::string& value) {
 }
 
 void TakeStartupLines(const std::vector<std::string>& all_lines) {
-  std::vector<std::string> lines(kStartupLines);
-  for (std::size_t i = 0; i < kStartupLines && i < all_lines.size(); ++i)
+  std::vector<std::string> lines(kDoorConfigLines);
+  for (std::size_t i = 0; i < lines.size() && i < all_lines.size(); ++i)
     lines[i] = Trim(all_lines[i]);
   session.PortSetting = lines[0];
   std::string multi_node = UpperCase(lines[1]);
@@ -179,16 +177,6 @@ void TakeStartupLines(const std::vector<std::string>& all_lines) {
   session.AnsiBulletinPath = lines[8];
   session.DoorName = lines[9];
   session.MultiNode = multi_node == "Y";
-}
-
-void TakeGameSettings(const std::vector<std::string>& lines) {
-  auto line = [&](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
-  int hands = LeadingNumber(line(10));
-  session.HandsPerDay = hands < 1 ? 1 : hands > 5 ? 5 : hands;
-  session.MaxExtraDays = LeadingNumber(line(11));
-  int ahead = LeadingNumber(line(12));
-  session.PlayAheadDay = ahead < 1 || ahead > 31 ? 31 : ahead;
-  session.ConfiguredPlayAheadDay = session.PlayAheadDay;
 }
 
 std::optional<PortAndIrq> SplitPortText(const std::string& setting) {
@@ -216,13 +204,12 @@ void ReadSessionSetup() {
   ReadDropFile();
 }
 
-void ReadGameSettings() {
+std::vector<std::string> ReadProgramLines() {
   DataFile file = DataFile::Open(ConfigFilePath(), OpenMode::kInput,
                                  session.MultiNode ? Share::kShared : Share::kPlain);
-  // Start-up found all 13 lines; only a file cut short since fails here.
   std::vector<std::string> lines = ReadConfigLines(file, kConfigLines);
   file.Close();
-  TakeGameSettings(lines);
+  return {lines.begin() + kDoorConfigLines, lines.begin() + kConfigLines};
 }
 
 void StartSetupProgram() {

@@ -24,11 +24,14 @@ std::string ConfigFilePath();
 std::string ConfigLineName(int number);
 std::string ConfigLineSays(int number, const std::string& value);
 
-// What a visit takes from the configuration's lines (trimmed, upper-cased
-// and joined as the door reads them): lines 1-10 at start-up, 11-13 for the
-// game. Missing lines must be given as empty ones.
+// What a visit takes from the configuration's lines 1-10 at start-up
+// (trimmed, upper-cased and joined as the door reads them); lines the file
+// lacks count as empty ones.
 void TakeStartupLines(const std::vector<std::string>& lines);
-void TakeGameSettings(const std::vector<std::string>& lines);
+
+// The door's own lines of the configuration; those after them (11-13) are
+// the program's, which the library hands over as they stand and never reads.
+inline constexpr int kDoorConfigLines = 10;
 
 // A caller's port setting split at "/" into port and IRQ ("2/5"; one
 // character has IRQ "0"); nothing for two or more characters without "/".
@@ -40,7 +43,10 @@ std::optional<PortAndIrq> SplitPortText(const std::string& setting);
 // Reads the session set-up: the command line and the configuration, then
 // the drop file (ReadDropFile) for a caller.
 void ReadSessionSetup();
-void ReadGameSettings();
+// The program's lines (11 on), read afresh as the game reads them once the
+// start-up is done (a shared open in multi-node operation). Start-up found
+// all 13 lines; a file cut short since fails as a read past its end.
+std::vector<std::string> ReadProgramLines();
 
 // Replaces this program with ./VL_SETUP.COM; returns only through the error
 // hook if it cannot be started.

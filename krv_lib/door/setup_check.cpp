@@ -31,6 +31,11 @@ std::vector<std::string>& ScoreFileNames() {
   return names;
 }
 
+ProgramLinesCheck& ProgramCheck() {
+  static ProgramLinesCheck check;
+  return check;
+}
+
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
@@ -72,6 +77,8 @@ std::string SysopTerminalProblem(const std::string& device) {
 }  // namespace
 
 void UseScoreFileNames(std::vector<std::string> names) { ScoreFileNames() = std::move(names); }
+
+void UseProgramLinesCheck(ProgramLinesCheck check) { ProgramCheck() = std::move(check); }
 
 bool DoorDirectoryWritable() { return Writable("."); }
 
@@ -186,6 +193,7 @@ class Report {
   void Note(std::string text) { lines_.push_back({Verdict::kNote, std::move(text)}); }
   void Problem(std::string text) { lines_.push_back({Verdict::kProblem, std::move(text)}); }
   void Problem(const SetupProblem& problem) { Problem(Joined(problem.what)); }
+  void Add(CheckLine line) { lines_.push_back(std::move(line)); }
   std::vector<CheckLine> Take() { return std::move(lines_); }
 
  private:
@@ -310,15 +318,6 @@ void CheckBulletins(Report& report) {
   }
 }
 
-// A game line as read, and how the door holds it to its limits.
-void CheckNumber(int line, const std::string& raw, int used, Report& report) {
-  int read = LeadingNumber(raw);
-  if (read == used)
-    report.Ok(ConfigLineSays(line, Trim(raw)) + ".");
-  else
-    report.Note(ConfigLineSays(line, Trim(raw)) + " - the door uses " + std::to_string(used) + ".");
-}
-
 void CheckSettings(const std::vector<std::string>& config, bool local, Report& report) {
   if (local)
     report.Note("Lines 1, 5 and 6 are not used in a LOCAL game.");
@@ -342,9 +341,10 @@ void CheckSettings(const std::vector<std::string>& config, bool local, Report& r
     report.Ok(ConfigLineSays(7, session.LogSwitch) + " - no activity log.");
   CheckBulletins(report);
   report.Ok(ConfigLineSays(10, session.DoorName) + ".");
-  CheckNumber(11, config[10], session.HandsPerDay, report);
-  CheckNumber(12, config[11], session.MaxExtraDays, report);
-  CheckNumber(13, config[12], session.PlayAheadDay, report);
+  if (ProgramCheck()) {
+    const std::vector<std::string> program_lines(config.begin() + kDoorConfigLines, config.end());
+    for (CheckLine& line : ProgramCheck()(program_lines)) report.Add(std::move(line));
+  }
 }
 
 // The instructions and opening screens, named as the door opens them.
@@ -386,7 +386,6 @@ std::vector<CheckLine> CheckDoorSetup(const std::string& config_name, bool local
     session.ConfigFileName = UpperCase(config_name);
     session.LocalMode = local;
     TakeStartupLines(*config);
-    TakeGameSettings(*config);
     CheckSettings(*config, local, report);
     if (std::optional<SetupProblem> problem = SecondScoreTableProblem(path))
       report.Problem(*problem);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,12 @@ struct CheckLine {
   Verdict verdict;
   std::string text;
 };
+
+// What the program makes of its own lines of the configuration (11 on, as
+// they stand), for the sysop's check: a report line each. Without one the
+// check says nothing of them.
+using ProgramLinesCheck = std::function<std::vector<CheckLine>(const std::vector<std::string>& lines)>;
+void UseProgramLinesCheck(ProgramLinesCheck check);
 
 // Reads the configuration `config_name` (in any letter case) and the drop
 // file as a visit in the current directory would (a LOCAL game reads no

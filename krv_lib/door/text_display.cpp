@@ -18,6 +18,7 @@
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/pause.h"
+#include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 
@@ -138,7 +139,7 @@ void WipeLocalScreen() {
 
 void ShowInstructions(int border_char, int title_colour, int text_colour, int prompt_colour,
                       int key_colour) {
-  session.BoardShown = false;
+  BoardCovered instructions_screen;
   ClearBothScreens();
 
   std::string title = "- " + Identity().title + " Instructions -";

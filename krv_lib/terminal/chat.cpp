@@ -10,6 +10,7 @@
 #include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/time_limit.h"
 #include "session_state.h"
 
@@ -97,7 +98,7 @@ bool KeyWaiting() { return LocalKeyWaiting() || (!session.LocalMode && DataWaiti
 }  // namespace
 
 void SplitScreenChat() {
-  session.BoardShown = false;
+  BoardCovered chat_screen;
   session.InKey.clear();
   DrawChatScreen();
 
@@ -116,7 +117,6 @@ void SplitScreenChat() {
 
     if (sysop_key == "\x1b") {
       session.LastActivity = static_cast<std::int32_t>(RoundHalfEven(DayClock()));
-      session.BoardShown = true;
       return;
     }
     if (sysop_key == "\b") Erase(sysop);

@@ -11,6 +11,7 @@
 #include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/sysop_keys.h"
 #include "krv_lib/terminal/time_limit.h"
 #include "krv_lib/terminal/visit_end.h"
@@ -223,7 +224,7 @@ void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
     session.InKey = ReadLocalKey();
     if (IsExtendedKey(session.InKey)) {
       char scan = Upper(session.InKey[1]);
-      bool chat_starts = scan == 'A' && session.BoardShown;
+      bool chat_starts = scan == 'A' && BoardShown();
       HandleSysopKey(scan);
       std::string name = LocalKeyName(scan);
       if (!name.empty()) {

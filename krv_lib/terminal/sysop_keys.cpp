@@ -25,13 +25,13 @@ void ForceBackToBBS() {
 void HandleSysopKey(char scan) {
   switch (scan) {
     case ';':
-      if (session.BoardShown) TimeUp();
+      if (BoardShown()) TimeUp();
       break;
     case '<':
-      if (session.BoardShown) TimeDown();
+      if (BoardShown()) TimeDown();
       break;
     case 'A':
-      if (session.BoardShown) {
+      if (BoardShown()) {
         session.ChatEnded = true;
         SplitScreenChat();
       }

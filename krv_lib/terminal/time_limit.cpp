@@ -64,14 +64,14 @@ void CheckTimeLimit(int forced) {
   int saved_col = screen.CursorCol();
   ShowStatusMinutes(session.MinutesLeft);
 
-  if (session.BoardShown) {
-    const auto& box = session.TimeBox;
+  if (BoardShown()) {
+    const TimeBoxPlace& box = Hooks().TimeBox;
     if (session.SessionPhase == 2) {
       long spent = RoundHalfEven((now - session.SessionStart) / 60.0);
-      PutAt(box[0], box[1], box[4], box[5], std::to_string(spent) + " ");
+      PutAt(box.in_row, box.in_col, box.fg, box.bg, std::to_string(spent) + " ");
       std::string left = std::to_string(session.MinutesLeft);
       if (session.MinutesLeft < 10) left += " ";
-      PutAt(box[2], box[3], box[4], box[5], left);
+      PutAt(box.out_row, box.out_col, box.fg, box.bg, left);
     }
     if (session.MinutesLeft < 4) session.WarningDue = true;
   }
@@ -94,7 +94,7 @@ double SecondsUntilNextMinuteChange() {
 
 void ShowTimeWarning() {
   session.WarningDue = false;
-  if (!session.BoardShown) return;
+  if (!BoardShown()) return;
   if (Hooks().ClearPanel) Hooks().ClearPanel();
   PutAt(14, 14, 12, 0, "Warning !");
   RingBell();

@@ -30,6 +30,7 @@
 #include "session_state.h"
 #include "support/door_process.h"
 #include "support/typing.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/scores/bulletins.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/player_file.h"
@@ -166,14 +167,14 @@ void TimeSteps(int players, const std::string& dir) {
       "returning caller found (last record)",
       [&] {
         vl::LoadRecord();
-        if (session.RecordNumber != players) std::abort();
+        if (vl::game.RecordNumber != players) std::abort();
       },
       [&] { session.UserName = NameOf(players); });
   Time(
       "new caller appended",
       [&] {
         vl::LoadRecord();
-        if (session.RecordNumber != players + 1) std::abort();
+        if (vl::game.RecordNumber != players + 1) std::abort();
       },
       [&] {
         restore();
@@ -184,7 +185,7 @@ void TimeSteps(int players, const std::string& dir) {
       "caller's record saved (written and synced)", [] { vl::SaveRecord(); },
       [&] {
         session.UserName = NameOf(players);
-        session.RecordNumber = players;
+        vl::game.RecordNumber = players;
       });
   Time("daily check", [] { vl::DailyMaintenance(); },
        [&] { Put(chp, ChampionBytes(OtherDay(), ThisMonthsFirst())); });
@@ -322,8 +323,8 @@ int main(int argc, char** argv) {
   char dir_template[] = "/tmp/vl_bench_scores_XXXXXX";
   const std::string dir = mkdtemp(dir_template);
   std::filesystem::current_path(dir);
-  session.HandsPerDay = 3;
-  session.Today = krv::DayOfMonth();
+  vl::game.HandsPerDay = 3;
+  vl::game.Today = krv::DayOfMonth();
   session.AnsiBulletinPath = dir + "/SCORES.ANS";
   session.AsciiBulletinPath = dir + "/SCORES.ASC";
 

@@ -201,44 +201,41 @@ TEST_F(ConfigTest, LocalGameNeedsNoPortSettingOrDropFile) {
   EXPECT_FALSE(port_opened.has_value());
 }
 
-// ---- the three game lines --------------------------------------------------
+// ---- the program's lines ---------------------------------------------------
 
-struct GameCase {
-  std::string hands, extra, ahead;
-  int want_hands, want_extra, want_ahead;
+struct ProgramLinesCase {
+  std::string line11, line12, line13;
 };
 
-class GameSettingsTest : public ConfigTest, public ::testing::WithParamInterface<GameCase> {};
+class ProgramLinesTest : public ConfigTest, public ::testing::WithParamInterface<ProgramLinesCase> {};
 
-TEST_P(GameSettingsTest, HoldsTheLimits) {
-  const GameCase& c = GetParam();
-  WriteConfig(StdioConfig({{11, c.hands}, {12, c.extra}, {13, c.ahead}}));
+TEST_P(ProgramLinesTest, AreHandedOverAsTheyStand) {
+  const ProgramLinesCase& c = GetParam();
+  WriteConfig(StdioConfig({{11, c.line11}, {12, c.line12}, {13, c.line13}}));
   ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
   ConflictsBefore(4);
-  ASSERT_FALSE(Ends(krv::ReadGameSettings));
-  EXPECT_EQ(session.HandsPerDay, c.want_hands);
-  EXPECT_EQ(session.MaxExtraDays, c.want_extra);
-  EXPECT_EQ(session.PlayAheadDay, c.want_ahead);
-  EXPECT_EQ(session.ConfiguredPlayAheadDay, c.want_ahead);
+  std::vector<std::string> lines;
+  ASSERT_FALSE(Ends([&] { lines = krv::ReadProgramLines(); }));
+  EXPECT_EQ(lines, (std::vector<std::string>{c.line11, c.line12, c.line13}));
   EXPECT_EQ(krv::SharingConflictsInARow(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, GameSettingsTest,
-                         ::testing::Values(GameCase{"3", "2", "20", 3, 2, 20},
-                                           GameCase{"0", "0", "0", 1, 0, 31},
-                                           GameCase{"", "", "", 1, 0, 31},
-                                           GameCase{"9", "-2", "45", 5, -2, 31},
-                                           GameCase{" 2.5 hands", "7 days", "31", 2, 7, 31},
-                                           GameCase{"-4", "x", "1", 1, 0, 1}));
+INSTANTIATE_TEST_SUITE_P(Numbers, ProgramLinesTest,
+                         ::testing::Values(ProgramLinesCase{"3", "2", "20"},
+                                           ProgramLinesCase{"0", "0", "0"},
+                                           ProgramLinesCase{"", "", ""},
+                                           ProgramLinesCase{"9", "-2", "45"},
+                                           ProgramLinesCase{" 2.5 hands", "7 days", "31"},
+                                           ProgramLinesCase{"-4", "x", "1"}));
 
-TEST_F(ConfigTest, ConfigurationCutShortAfterStartUpFailsWhenTheGameSettingsAreRead) {
+TEST_F(ConfigTest, ConfigurationCutShortAfterStartUpFailsWhenTheProgramsLinesAreRead) {
   WriteConfig(StdioConfig());
   ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
   std::vector<std::string> lines = StdioConfig();
   lines.resize(12);
   WriteConfig(lines);
   session.ErrorStage = 0;  // the banner has been shown by then
-  ASSERT_TRUE(Ends(krv::ReadGameSettings));
+  ASSERT_TRUE(Ends([] { krv::ReadProgramLines(); }));
   EXPECT_TRUE(LocalScreenHas("Unexplainable Error"));
   EXPECT_TRUE(LocalScreenHas("File: " + (std::filesystem::current_path() / "VEXALORN.CFG").string()));
   EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 62 on 12-12-2026 at 12:00:00\r\n");

@@ -8,6 +8,7 @@
 
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/local_screen.h"
+#include "krv_lib/terminal/session_hooks.h"
 #include "session_state.h"
 #include "startup_fixture.h"
 #include "support/watching_monitor.h"
@@ -206,11 +207,12 @@ class InstructionsTest : public DoorStartupTest {
 
 TEST_F(InstructionsTest, FullPageAsksToContinueThenEndsOnAnEmptyPage) {
   WriteFile("VEXALORN.HPS", Numbered(18));
-  session.BoardShown = true;
+  board_shown = true;
   ConflictsBefore(3);
   typing.CallerTypes({"c", "x"}, &caller());
   typing.on_wait = [&](int wait) {
     TakeSent();
+    EXPECT_FALSE(krv::BoardShown());  // the instructions cover it
     if (wait == 1) {
       EXPECT_EQ(caller_screen.Text(1, 27, 26), "- Vexa-Lorn Instructions -");
       EXPECT_EQ(caller_screen.Foreground(1, 27), 9);
@@ -235,7 +237,6 @@ TEST_F(InstructionsTest, FullPageAsksToContinueThenEndsOnAnEmptyPage) {
   TakeSent();
   EXPECT_EQ(typing.waits(), 2);
   EXPECT_EQ(caller_screen.Text(23, 26, 29), std::string(29, ' '));
-  EXPECT_FALSE(session.BoardShown);
   EXPECT_EQ(krv::SharingConflictsInARow(), 0);
 }
 

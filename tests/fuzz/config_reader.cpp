@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/fuzz/reader_properties.h"
+#include "tests/fuzz/settings_properties.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static std::string dir = (std::filesystem::temp_directory_path() / "vl_fuzz_config_XXXXXX").string();
@@ -24,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string drop_file = "COM1:\r\n2400\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nann\r\n"
                           "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n30\r\nGR\r\n";
   std::string broken = reader_properties::CheckConfigurationReader(config, drop_file, local);
+  std::vector<std::string> lines = krv::SplitLines(config);
+  if (broken.empty() && lines.size() >= 13)
+    broken = settings_properties::CheckGameSettings({lines.begin() + 10, lines.begin() + 13});
   if (!broken.empty()) {
     std::fprintf(stderr, "configuration reader: %s\n", broken.c_str());
     abort();

@@ -132,11 +132,11 @@ inline std::string CheckConfigurationReader(std::string_view config, std::string
   }
 
   session.ErrorStage = 0;
-  Raised game = Run(krv::ReadGameSettings);
-  if (game.code != 0) return "game settings raised " + std::to_string(game.code);
-  if (session.HandsPerDay < 1 || session.HandsPerDay > 5) return "hands per day out of range";
-  if (session.PlayAheadDay < 1 || session.PlayAheadDay > 31) return "play-ahead day out of range";
-  if (session.MaxExtraDays != krv::LeadingNumber(lines[11])) return "extra days";
+  std::vector<std::string> program_lines;
+  Raised program = Run([&] { program_lines = krv::ReadProgramLines(); });
+  if (program.code != 0) return "the program's lines raised " + std::to_string(program.code);
+  if (program_lines != std::vector<std::string>(lines.begin() + 10, lines.begin() + 13))
+    return "the program's lines are not lines 11-13 as written";
   return "";
 }
 

@@ -59,10 +59,10 @@ TEST_F(BoardTest, ANewHandShowsTheTreeTriangle) {
 }
 
 TEST_F(BoardTest, PanelTextsStandAtTheirPlaces) {
-  session.ScoreTotal = 30800;
-  session.HandsWon = 4;
-  session.FreeHandsWon = 7;
-  session.DaysPlayed = 12;
+  vl::game.ScoreTotal = 30800;
+  vl::game.HandsWon = 4;
+  vl::game.FreeHandsWon = 7;
+  vl::game.DaysPlayed = 12;
   StartNewHand();
   struct Place {
     int row, col;
@@ -136,7 +136,7 @@ TEST_F(BoardTest, ValueFieldForms) {
       {999, std::string(13, ' ') + "999", 10, "10"},
   };
   for (const auto& c : cases) {
-    session.ScoreTotal = c.score;
+    vl::game.ScoreTotal = c.score;
     Hand.StockLeft = c.stock_left;
     vl::ShowScore();
     vl::ShowCardsLeft();
@@ -150,15 +150,15 @@ TEST_F(BoardTest, LongNameIsCutAndShorterCountersLeaveNoDigitsBehind) {
   vl::DrawBoardFrame();
   vl::ShowPlayerName();
   EXPECT_EQ(Shown(4, 12, 21), "BARTHOLOMEW CUTHBERT" + G(1, 219));
-  session.HandNumber = 12;
-  session.HandsAllowed = 10;
-  session.HandsWon = 10;
+  vl::game.HandNumber = 12;
+  vl::game.HandsAllowed = 10;
+  vl::game.HandsWon = 10;
   vl::ShowHandCount();
   vl::ShowHandsWon(-1, -1);
   EXPECT_EQ(Shown(6, 19, 9), "12 of 10 ");
-  session.HandNumber = 1;
-  session.HandsAllowed = 9;
-  session.HandsWon = 9;
+  vl::game.HandNumber = 1;
+  vl::game.HandsAllowed = 9;
+  vl::game.HandsWon = 9;
   vl::ShowHandCount();
   vl::ShowHandsWon(-1, -1);
   EXPECT_EQ(Shown(6, 19, 9), "1  of 9  ");
@@ -179,7 +179,7 @@ TEST_F(BoardTest, RedrawingAHandInProgressKeepsItAsItIs) {
   const double waited = clock.total_waited();
 
   Hand.RedrawMode = true;
-  session.BoardShown = false;
+  vl::game.BoardShown = false;
   vl::RunSteps(GameStep::BoardStart, GameStep::KeyLoop);
 
   const std::string sent = TakeSent();
@@ -189,7 +189,7 @@ TEST_F(BoardTest, RedrawingAHandInProgressKeepsItAsItIs) {
   for (int p = 1; p <= 52; ++p) after += DealtDeck[p]->TopLine + DealtDeck[p]->MidLine;
   EXPECT_EQ(after, dealt);
   EXPECT_FALSE(Hand.RedrawMode);
-  EXPECT_TRUE(session.BoardShown);
+  EXPECT_TRUE(vl::game.BoardShown);
   for (int p : {22, 23, 24}) {
     EXPECT_EQ(caller_screen.Text(19, vl::CardLeftColumn(p), 5), "     ") << p;
   }

@@ -12,9 +12,11 @@
 #include "krv_lib/platform/wait.h"
 #include "session_state.h"
 #include "support/door_fixture.h"
+#include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/hand_state.h"
 #include "vexalorn/game/tree.h"
+#include "vexalorn/game_state.h"
 
 // Types the next scripted key when the door is about to block for input, as
 // a caller at the keyboard would: ReadInput drops keys typed ahead, so a key
@@ -72,6 +74,7 @@ class GameTest : public DoorTest {
     DoorTest::SetUp();
     typist_ = std::make_unique<Typist>(caller());
     krv::RegisterInputSource(typist_.get());
+    vl::InstallBoardHooks();
     for (auto& slot : vl::DealtDeck) slot.reset();
     for (auto& slot : vl::OrderedDeck) slot.reset();
     vl::Hand = vl::HandState{};
@@ -79,11 +82,11 @@ class GameTest : public DoorTest {
     session.SessionStart = 12 * 3600;
     session.SessionEnd = 12 * 3600 + 3600;
     session.UserName = "ADA LOVELACE";
-    session.Today = 12;
-    session.PlayDay = 12;
-    session.HandNumber = 1;
-    session.HandsPerDay = 3;
-    session.HandsAllowed = 3;
+    vl::game.Today = 12;
+    vl::game.PlayDay = 12;
+    vl::game.HandNumber = 1;
+    vl::game.HandsPerDay = 3;
+    vl::game.HandsAllowed = 3;
   }
   void TearDown() override {
     krv::UnregisterInputSource(typist_.get());

@@ -26,7 +26,7 @@ class HandLoopTest : public GameTest {
     vl::ShowPlayerName();
     vl::DealBoard();
     vl::ShowCursor();
-    session.BoardShown = true;
+    vl::game.BoardShown = true;
     TakeSent();
   }
 
@@ -44,13 +44,13 @@ TEST_F(HandLoopTest, KeyLoopCommands) {
   ranks[28 - 1] = 7;
   ranks[30 - 1] = 6;
   DealRanks(ranks);
-  session.ScoreTotal = 0;
+  vl::game.ScoreTotal = 0;
   typist().Type({"\x1b[D", "\x1b[A", "4", "6", "\r", "Q", "5", "x", "d"});
   EXPECT_EQ(vl::GameKeyLoop(), GameStep::EndOfHandMenu);
   EXPECT_TRUE(typist().Idle());
   EXPECT_EQ(Hand.PileTop, 28);
   EXPECT_EQ(Hand.StockLeft, 22);
-  EXPECT_EQ(session.ScoreTotal, 100);
+  EXPECT_EQ(vl::game.ScoreTotal, 100);
   EXPECT_EQ(Hand.MoveDir, Direction::Right);
   EXPECT_EQ(Hand.CursorPos, 22) << "after the play the cursor went on rightwards, round to 22";
   EXPECT_FALSE(Hand.TreeCleared);
@@ -98,11 +98,11 @@ TEST_F(HandLoopTest, RedrawAndDisplayToggleLeaveTheLoopForTheBoardStart) {
   session.DisplayMode = 1;
   DealRanks({});
   for (const auto& c : cases) {
-    session.BoardShown = true;
+    vl::game.BoardShown = true;
     typist().Type(c.key);
     EXPECT_EQ(vl::GameKeyLoop(), GameStep::BoardStart) << c.key;
     EXPECT_TRUE(Hand.RedrawMode);
-    EXPECT_FALSE(session.BoardShown);
+    EXPECT_FALSE(vl::game.BoardShown);
     EXPECT_EQ(session.DisplayMode, c.display_after);
     EXPECT_EQ(DealtDeck[1]->Colour, c.display_after == 1 ? 4 : 0) << "position 1 is a heart";
     EXPECT_EQ(DealtDeck[3]->Colour, 0);
@@ -159,8 +159,8 @@ TEST_F(HandLoopTest, EndOfHandMenuVariants) {
   };
   for (const auto& c : cases) {
     BoardWithHand();
-    session.HandsAllowed = c.allowed;
-    session.HandNumber = c.number;
+    vl::game.HandsAllowed = c.allowed;
+    vl::game.HandNumber = c.number;
     Hand.TreeCleared = c.cleared;
     typist().Type(c.keys);
     EXPECT_EQ(vl::RunStep(GameStep::EndOfHandMenu), c.next) << c.allowed << "/" << c.number;
@@ -185,11 +185,11 @@ TEST_F(HandLoopTest, AnotherHandSavesCountsAndStartsFresh) {
   Hand.StockPos = 35;
   Hand.StockLeft = 17;
   Hand.TreeCleared = true;
-  session.HandsAllowed = 5;
-  session.HandNumber = 3;
+  vl::game.HandsAllowed = 5;
+  vl::game.HandNumber = 3;
   typist().Type("p");
   EXPECT_EQ(vl::RunStep(GameStep::EndOfHandMenu), GameStep::HandStart);
-  EXPECT_EQ(session.HandNumber, 4);
+  EXPECT_EQ(vl::game.HandNumber, 4);
   EXPECT_EQ(Hand.CursorPos, 22);
   EXPECT_EQ(Hand.CursorRow, 19);
   EXPECT_EQ(Hand.CursorCol, 34);
@@ -221,7 +221,7 @@ TEST_F(HandLoopTest, ContinueReturnsToTheSameHand) {
   EXPECT_EQ(Hand.CursorPos, before.CursorPos);
   EXPECT_EQ(Hand.PileTop, before.PileTop);
   EXPECT_EQ(Hand.StockLeft, before.StockLeft);
-  EXPECT_EQ(session.HandNumber, 1);
+  EXPECT_EQ(vl::game.HandNumber, 1);
 }
 
 class ExtraDayTest : public HandLoopTest {
@@ -229,14 +229,14 @@ class ExtraDayTest : public HandLoopTest {
   void SetUp() override {
     HandLoopTest::SetUp();
     BoardWithHand();
-    session.HandsPerDay = 2;
-    session.HandsAllowed = 3;
-    session.HandNumber = 3;
-    session.DaysPlayed = 8;
-    session.MaxExtraDays = 2;
-    session.ExtraDaysPlayed = 0;
-    session.ConfiguredPlayAheadDay = 20;
-    session.PlayAheadDay = 20;
+    vl::game.HandsPerDay = 2;
+    vl::game.HandsAllowed = 3;
+    vl::game.HandNumber = 3;
+    vl::game.DaysPlayed = 8;
+    vl::game.MaxExtraDays = 2;
+    vl::game.ExtraDaysPlayed = 0;
+    vl::game.ConfiguredPlayAheadDay = 20;
+    vl::game.PlayAheadDay = 20;
   }
   // Days 1..31 marked from a pattern of X and O.
   static std::string Marks(const std::string& first_days) {
@@ -247,12 +247,12 @@ class ExtraDayTest : public HandLoopTest {
 };
 
 TEST_F(ExtraDayTest, MakeUpADayAfterRefusingImpossibleOnes) {
-  session.Today = 12;
-  session.DayMarks = Marks("XXOXOXXXXXXX");  // days 3 and 5 missed
-  session.MissedDays = 2;
+  vl::game.Today = 12;
+  vl::game.DayMarks = Marks("XXOXOXXXXXXX");  // days 3 and 5 missed
+  vl::game.MissedDays = 2;
   typist().Type("y");
   ASSERT_EQ(vl::RunStep(GameStep::ExtraDayOffer), GameStep::ChooseExtraDay);
-  EXPECT_EQ(session.PlayAheadDay, 32);
+  EXPECT_EQ(vl::game.PlayAheadDay, 32);
   EXPECT_EQ(PanelRow(14), At(9, "Make-Up Missed Days?"));
   EXPECT_EQ(PanelRow(15), At(13, "[Y]es / [N]o"));
   TakeSent();
@@ -261,14 +261,14 @@ TEST_F(ExtraDayTest, MakeUpADayAfterRefusingImpossibleOnes) {
   typist().Type({"1", "5", "\r", "4", "\r", "5", "\r"});
   ASSERT_EQ(vl::RunStep(GameStep::ChooseExtraDay), GameStep::HandStart);
   EXPECT_TRUE(typist().Idle());
-  EXPECT_EQ(session.DayMarks, Marks("XXOXXXXXXXXX"));
-  EXPECT_EQ(session.PlayAheadDay, 20);
-  EXPECT_EQ(session.MissedDays, 1);
-  EXPECT_EQ(session.PlayDay, 5);
-  EXPECT_EQ(session.HandNumber, 1);
-  EXPECT_EQ(session.HandsAllowed, 2);
-  EXPECT_EQ(session.DaysPlayed, 9);
-  EXPECT_EQ(session.ExtraDaysPlayed, 1);
+  EXPECT_EQ(vl::game.DayMarks, Marks("XXOXXXXXXXXX"));
+  EXPECT_EQ(vl::game.PlayAheadDay, 20);
+  EXPECT_EQ(vl::game.MissedDays, 1);
+  EXPECT_EQ(vl::game.PlayDay, 5);
+  EXPECT_EQ(vl::game.HandNumber, 1);
+  EXPECT_EQ(vl::game.HandsAllowed, 2);
+  EXPECT_EQ(vl::game.DaysPlayed, 9);
+  EXPECT_EQ(vl::game.ExtraDaysPlayed, 1);
 
   ASSERT_EQ(vl::RunStep(GameStep::HandStart), GameStep::KeyLoop);
   EXPECT_EQ(Shown(5, 12, 14), "December 5th  ");
@@ -277,15 +277,15 @@ TEST_F(ExtraDayTest, MakeUpADayAfterRefusingImpossibleOnes) {
 }
 
 TEST_F(ExtraDayTest, PlayAheadAcceptsAnyOpenDayOfTheMonth) {
-  session.Today = 20;
-  session.DayMarks = Marks("XXXXXXXXXXXXXXXXXXXX");
-  session.MissedDays = 0;
+  vl::game.Today = 20;
+  vl::game.DayMarks = Marks("XXXXXXXXXXXXXXXXXXXX");
+  vl::game.MissedDays = 0;
   typist().Type({"Y", "3", "1", "\r"});
   ASSERT_EQ(vl::RunStep(GameStep::ExtraDayOffer), GameStep::ChooseExtraDay);
   EXPECT_EQ(PanelRow(14), At(11, "Play Days Ahead?"));
   ASSERT_EQ(vl::RunStep(GameStep::ChooseExtraDay), GameStep::HandStart);
-  EXPECT_EQ(session.PlayDay, 31);
-  EXPECT_EQ(session.DayMarks[30], 'X');
+  EXPECT_EQ(vl::game.PlayDay, 31);
+  EXPECT_EQ(vl::game.DayMarks[30], 'X');
 }
 
 TEST_F(ExtraDayTest, WhenNoExtraDayIsOffered) {
@@ -300,11 +300,11 @@ TEST_F(ExtraDayTest, WhenNoExtraDayIsOffered) {
       {20, 0, 20, 2, 0, {"N"}},  // offered, declined
   };
   for (const auto& c : cases) {
-    session.Today = c.today;
-    session.MissedDays = c.missed;
-    session.PlayAheadDay = c.play_ahead;
-    session.MaxExtraDays = c.max_extra;
-    session.ExtraDaysPlayed = c.extra_played;
+    vl::game.Today = c.today;
+    vl::game.MissedDays = c.missed;
+    vl::game.PlayAheadDay = c.play_ahead;
+    vl::game.MaxExtraDays = c.max_extra;
+    vl::game.ExtraDaysPlayed = c.extra_played;
     typist().Type(c.keys);
     EXPECT_EQ(vl::RunStep(GameStep::ExtraDayOffer), GameStep::GameOver) << c.today << "/" << c.missed;
     EXPECT_TRUE(typist().Idle());
@@ -322,31 +322,31 @@ TEST_F(ExtraDayTest, NoDayNumberEndsTheGame) {
       {1, {"\r"}, At(13, "Make-Up Day")},
       {0, {"0", "0", "\r"}, At(11, "Play Ahead Day")},
   };
-  session.Today = 25;
-  session.DayMarks = Marks("XXOXXXXXXXXXXXXXXXXXXXXXX");
+  vl::game.Today = 25;
+  vl::game.DayMarks = Marks("XXOXXXXXXXXXXXXXXXXXXXXXX");
   for (const auto& c : cases) {
-    session.MissedDays = c.missed;
+    vl::game.MissedDays = c.missed;
     typist().Type(c.keys);
     EXPECT_EQ(vl::RunStep(GameStep::ChooseExtraDay), GameStep::GameOver);
     EXPECT_TRUE(typist().Idle());
     EXPECT_EQ(PanelRow(14), c.title_row);
     EXPECT_EQ(Shown(15, 10, 17), "Enter Day Number:");
-    EXPECT_EQ(session.ExtraDaysPlayed, 0);
-    EXPECT_EQ(session.DayMarks[2], 'O');
+    EXPECT_EQ(vl::game.ExtraDaysPlayed, 0);
+    EXPECT_EQ(vl::game.DayMarks[2], 'O');
   }
 }
 
 TEST_F(ExtraDayTest, ASysopCursorKeyInTheDayFieldIsNoAnswer) {
-  session.Today = 12;
-  session.DayMarks = Marks("XXOXXXXXXXXX");
-  session.MissedDays = 1;
+  vl::game.Today = 12;
+  vl::game.DayMarks = Marks("XXOXXXXXXXXX");
+  vl::game.MissedDays = 1;
   // The offer sets which days the dialog accepts, so the test goes through it.
   typist().Type({"Y"});
   ASSERT_EQ(vl::RunStep(GameStep::ExtraDayOffer), GameStep::ChooseExtraDay);
   typist().TypeLocal(LocalKey('K'));
   typist().Type({"3", "\r"});
   EXPECT_EQ(vl::RunStep(GameStep::ChooseExtraDay), GameStep::HandStart);
-  EXPECT_EQ(session.PlayDay, 3);
+  EXPECT_EQ(vl::game.PlayDay, 3);
 }
 
 TEST_F(ExtraDayTest, AfterASysopChatEachMenuAsksAgainOnTheBoard) {
@@ -362,15 +362,15 @@ TEST_F(ExtraDayTest, AfterASysopChatEachMenuAsksAgainOnTheBoard) {
       {GameStep::ExtraDayOffer, {"N"}, GameStep::GameOver, 14, At(9, "Make-Up Missed Days?")},
       {GameStep::ChooseExtraDay, {"0", "\r"}, GameStep::GameOver, 14, At(13, "Make-Up Day")},
   };
-  session.Today = 12;
-  session.DayMarks = Marks("XXOXXXXXXXXX");
-  session.MissedDays = 1;
+  vl::game.Today = 12;
+  vl::game.DayMarks = Marks("XXOXXXXXXXXX");
+  vl::game.MissedDays = 1;
   for (const auto& c : cases) {
-    session.BoardShown = true;
+    vl::game.BoardShown = true;
     typist().TypeLocal(LocalKey('A'));  // F7: the sysop opens a chat ...
     typist().TypeLocal("\x1b");         // ... and closes it again
     EXPECT_EQ(vl::RunStep(c.step), c.step);
-    EXPECT_TRUE(session.BoardShown);
+    EXPECT_TRUE(vl::game.BoardShown);
     EXPECT_EQ(Shown(1, 4, 1), "\xdb") << "the frame is back";
     EXPECT_EQ(Shown(21, 12, 15), "Cards Remaining");
     typist().Type(c.answer);
@@ -381,7 +381,7 @@ TEST_F(ExtraDayTest, AfterASysopChatEachMenuAsksAgainOnTheBoard) {
 }
 
 TEST_F(HandLoopTest, ManyHandsAndRedrawsKeepTheStackFlat) {
-  session.HandsAllowed = 1000;
+  vl::game.HandsAllowed = 1000;
   vl::SeedRandom(777.0);
   vl::ResetHandState();
   const int cycles = 300;
@@ -389,7 +389,7 @@ TEST_F(HandLoopTest, ManyHandsAndRedrawsKeepTheStackFlat) {
   typist().Type({"D", "Q"});
   vl::RunSteps(GameStep::BoardStart, GameStep::GameOver);
   EXPECT_TRUE(typist().Idle());
-  EXPECT_EQ(session.HandNumber, 1 + cycles);
+  EXPECT_EQ(vl::game.HandNumber, 1 + cycles);
   EXPECT_LT(typist().StackSpread(), 4096u) << "the stack grew with the hands played";
 }
 

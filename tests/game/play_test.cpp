@@ -110,14 +110,14 @@ TEST_F(PlayTest, AFittingCardGoesToThePileScoresAndTheCursorMovesOn) {
   ranks[23 - 1] = 3;  // skipped: the cursor stops on free cards, not fitting ones
   ranks[29 - 1] = 4;
   DealRanks(ranks);
-  session.ScoreTotal = 1200;
+  vl::game.ScoreTotal = 1200;
   vl::DrawBoardFrame();
   vl::DealBoard();
   vl::ShowCursor();
   EXPECT_EQ(vl::PlayCard(), GameStep::KeyLoop);
   EXPECT_EQ(Hand.PileTop, 22);
   EXPECT_FALSE(DealtDeck[22]->InTree);
-  EXPECT_EQ(session.ScoreTotal, 1300);
+  EXPECT_EQ(vl::game.ScoreTotal, 1300);
   EXPECT_EQ(Hand.CursorPos, 23);
   EXPECT_EQ(Shown(18, 20, 5), DealtDeck[22]->TopLine);
   EXPECT_EQ(Shown(19, 34, 6), std::string(6, ' ')) << "the played card's place is blank";
@@ -129,14 +129,14 @@ TEST_F(PlayTest, ACardThatDoesNotFitChangesNothing) {
   std::vector<int> ranks(52, 9);
   ranks[29 - 1] = 4;  // the tree is all nines
   DealRanks(ranks);
-  session.ScoreTotal = 500;
+  vl::game.ScoreTotal = 500;
   TakeSent();
   EXPECT_EQ(vl::PlayCard(), GameStep::KeyLoop);
   EXPECT_EQ(TakeSent(), "");
   EXPECT_EQ(Hand.PileTop, 29);
   EXPECT_EQ(Hand.CursorPos, 22);
   EXPECT_TRUE(DealtDeck[22]->InTree);
-  EXPECT_EQ(session.ScoreTotal, 500);
+  EXPECT_EQ(vl::game.ScoreTotal, 500);
 }
 
 TEST_F(PlayTest, TurningTheWholeStockOnce) {

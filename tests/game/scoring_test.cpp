@@ -22,11 +22,11 @@ class ScoringTest : public GameTest {
 
 TEST_F(ScoringTest, ClearingTheTreeScoresEveryRowThenTheWin) {
   DealClearableHand();
-  session.ScoreTotal = 0;
-  session.HandsAllowed = 3;
-  session.HandNumber = 3;
-  session.FreeHandsWon = 4;
-  session.HandsWon = 1;
+  vl::game.ScoreTotal = 0;
+  vl::game.HandsAllowed = 3;
+  vl::game.HandNumber = 3;
+  vl::game.FreeHandsWon = 4;
+  vl::game.HandsWon = 1;
   vl::DrawBoardFrame();
   vl::DealBoard();
   std::vector<int> scores_after_rows;
@@ -35,14 +35,14 @@ TEST_F(ScoringTest, ClearingTheTreeScoresEveryRowThenTheWin) {
     ASSERT_EQ(next, played < 28 ? GameStep::KeyLoop : GameStep::EndOfHandMenu) << played;
     if (played == 7 || played == 13 || played == 18 || played == 22 || played == 25 || played == 27 ||
         played == 28) {
-      scores_after_rows.push_back(session.ScoreTotal);
+      scores_after_rows.push_back(vl::game.ScoreTotal);
     }
   }
   EXPECT_EQ(scores_after_rows, (std::vector<int>{1700, 4300, 7800, 12200, 17500, 23700, 30800}));
   EXPECT_TRUE(Hand.TreeCleared);
-  EXPECT_EQ(session.FreeHandsWon, 6);
-  EXPECT_EQ(session.HandsAllowed, 5);
-  EXPECT_EQ(session.HandsWon, 2);
+  EXPECT_EQ(vl::game.FreeHandsWon, 6);
+  EXPECT_EQ(vl::game.HandsAllowed, 5);
+  EXPECT_EQ(vl::game.HandsWon, 2);
 
   const char* digits[] = {"7 0 0 0", "6 0 0 0", "5 0 0 0", "4 0 0 0", "3 0 0 0", "2 0 0 0", "1 0 0 0"};
   for (int tree_row = 1; tree_row <= 7; ++tree_row) {
@@ -66,14 +66,14 @@ TEST_F(ScoringTest, ClearingTheTreeScoresEveryRowThenTheWin) {
 TEST_F(ScoringTest, RedrawShowsTheBannersOfEmptiedRowsWithoutAwarding) {
   DealRanks({});
   for (int p = 11; p <= 28; ++p) DealtDeck[p]->InTree = false;  // rows 5 to 7 empty
-  session.ScoreTotal = 21800;
-  session.HandsAllowed = 3;
-  session.FreeHandsWon = 2;
+  vl::game.ScoreTotal = 21800;
+  vl::game.HandsAllowed = 3;
+  vl::game.FreeHandsWon = 2;
   Hand.RedrawMode = true;
   for (int screen_row : {1, 4, 7, 10, 13, 16, 19}) vl::RowBonus(screen_row);
-  EXPECT_EQ(session.ScoreTotal, 21800);
-  EXPECT_EQ(session.HandsAllowed, 3);
-  EXPECT_EQ(session.FreeHandsWon, 2);
+  EXPECT_EQ(vl::game.ScoreTotal, 21800);
+  EXPECT_EQ(vl::game.HandsAllowed, 3);
+  EXPECT_EQ(vl::game.FreeHandsWon, 2);
   EXPECT_EQ(Shown(20, 36, 39), Banner("1 0 0 0"));
   EXPECT_EQ(Shown(17, 36, 39), Banner("2 0 0 0"));
   EXPECT_EQ(Shown(14, 36, 39), Banner("3 0 0 0"));
@@ -83,10 +83,10 @@ TEST_F(ScoringTest, RedrawShowsTheBannersOfEmptiedRowsWithoutAwarding) {
 TEST_F(ScoringTest, RedrawOfAClearedTreeShowsTheFreeGamesAndTheWinAgain) {
   DealRanks({});
   for (int p = 1; p <= 28; ++p) DealtDeck[p]->InTree = false;
-  session.HandsWon = 1;
+  vl::game.HandsWon = 1;
   Hand.RedrawMode = true;
   for (int screen_row : {1, 4, 7, 10, 13, 16, 19}) vl::RowBonus(screen_row);
-  EXPECT_EQ(session.HandsWon, 1);
+  EXPECT_EQ(vl::game.HandsWon, 1);
   EXPECT_EQ(Shown(3, 47, 17), "F r e e   G a m e");
   EXPECT_EQ(Shown(6, 47, 17), "F r e e   G a m e");
   EXPECT_EQ(Shown(1, 47, 15), "Y O U   W I N !");
@@ -98,7 +98,7 @@ TEST_F(ScoringTest, ARowWithACardLeftShowsAndAwardsNothing) {
   TakeSent();
   vl::RowBonus(19);
   EXPECT_EQ(TakeSent(), "");
-  EXPECT_EQ(session.ScoreTotal, 0);
+  EXPECT_EQ(vl::game.ScoreTotal, 0);
 }
 
 TEST_F(ScoringTest, AHugeTotalStopsAtTheLargestCountInsteadOfWrapping) {
@@ -118,9 +118,9 @@ TEST_F(ScoringTest, AHugeTotalStopsAtTheLargestCountInsteadOfWrapping) {
     DealClearableHand();  // position 22 fits the pile
     Hand = vl::HandState{};
     if (c.empties_bottom_row) TakeFromTree({23, 24, 25, 26, 27, 28});
-    session.ScoreTotal = c.before;
+    vl::game.ScoreTotal = c.before;
     vl::PlayCard();
-    EXPECT_EQ(session.ScoreTotal, c.after) << c.before;
+    EXPECT_EQ(vl::game.ScoreTotal, c.after) << c.before;
   }
   EXPECT_EQ(Shown(11, 14, 16), "   2,147,483,647");
 }

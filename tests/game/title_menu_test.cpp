@@ -21,6 +21,7 @@
 #include "session_state.h"
 #include "support/door_fixture.h"
 #include "support/watching_monitor.h"
+#include "vexalorn/game_state.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ class MainMenuTest : public DoorTest {
     typist_.base = &clock;
     typist_.to_caller = [this](const std::string& key) { caller().Feed(key); };
     krv::UseClock(&typist_);
-    session.PlayAllowed = true;
+    vl::game.PlayAllowed = true;
     krv::Hooks().ExitDoor = [](krv::ExitReason) { krv::EndProcess(); };
   }
   // One key per wait, as a person types (keys arriving in one burst would
@@ -130,10 +131,10 @@ TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
   for (const Case& c : {Case{1, ColourBox()}, Case{2, MonoBox()}}) {
     SCOPED_TRACE(c.mode);
     session.DisplayMode = c.mode;
-    session.HandNumber = 0;
+    vl::game.HandNumber = 0;
     Type("1");
     ASSERT_FALSE(Ends(vl::MainMenu));
-    EXPECT_EQ(session.HandNumber, 1);
+    EXPECT_EQ(vl::game.HandNumber, 1);
     const std::string sent = TakeSent();
     EXPECT_NE(sent.find(c.box), std::string::npos);
     // The opening animation is the sysop's alone: the caller still sees the
@@ -251,7 +252,7 @@ TEST_F(MainMenuTest, SecondVisitOfTheDayIsRefused) {
   };
   for (const Case& c : {Case{"", 5.0}, Case{" ", 0.0}}) {
     SCOPED_TRACE(c.waited);
-    session.PlayAllowed = false;
+    vl::game.PlayAllowed = false;
     const double before = clock.total_waited();
     krv::PushLocalKeys(c.sysop_key);
     ASSERT_TRUE(Ends(vl::MainMenu));

@@ -5,6 +5,7 @@
 
 #include "session_state.h"
 #include "support/door_fixture.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/scores/calendar.h"
 
 namespace {
@@ -30,7 +31,7 @@ class CalendarTest : public DoorTest {
  protected:
   void Show(krv::CivilTime now, int today, bool offer_ahead) {
     clock.Set(now);
-    session.Today = today;
+    vl::game.Today = today;
     vl::ShowMonthCalendar(offer_ahead, kLeft);
     TakeSent();
   }
@@ -39,10 +40,10 @@ class CalendarTest : public DoorTest {
 };
 
 TEST_F(CalendarTest, MonthBeginningOnSunday) {
-  session.DayMarks = std::string(31, 'O');
-  session.DayMarks[0] = 'X';
-  session.DayMarks[14] = 'X';  // played ahead, but not offered now
-  session.MaxExtraDays = 5;
+  vl::game.DayMarks = std::string(31, 'O');
+  vl::game.DayMarks[0] = 'X';
+  vl::game.DayMarks[14] = 'X';  // played ahead, but not offered now
+  vl::game.MaxExtraDays = 5;
   Show({2026, 2, 10, 9, 0, 0, 0.0}, 10, false);
 
   EXPECT_EQ(At(2, 49, 16), "F E B R U A R Y ");
@@ -76,8 +77,8 @@ TEST_F(CalendarTest, MonthBeginningOnSunday) {
 }
 
 TEST_F(CalendarTest, PlayAheadShowsEveryDaysOwnMark) {
-  session.DayMarks = std::string(31, 'O');
-  session.DayMarks[14] = 'X';
+  vl::game.DayMarks = std::string(31, 'O');
+  vl::game.DayMarks[14] = 'X';
   Show({2026, 2, 10, 9, 0, 0, 0.0}, 10, true);
   EXPECT_EQ(At(10, kLeft, 4), "15 X");
   EXPECT_EQ(caller_screen.Foreground(10, kLeft + 3), 12);
@@ -96,7 +97,7 @@ TEST_F(CalendarTest, ThirtyDayMonthBeginningOnSaturdayEndsInTheSixthWeek) {
 // The 31st gets a cell of its own beside the 30th; the legend and the
 // allowance move past it and the frame stays 43 columns wide.
 TEST_F(CalendarTest, ThirtyFirstOfAMonthBeginningOnSaturdayHasItsOwnCell) {
-  session.MaxExtraDays = 0;
+  vl::game.MaxExtraDays = 0;
   Show({2026, 8, 3, 9, 0, 0, 0.0}, 3, true);
   EXPECT_EQ(At(2, 50, 12), "A U G U S T ");
   EXPECT_EQ(At(6, kLeft + 36, 4), " 1 O");

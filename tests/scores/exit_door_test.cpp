@@ -13,6 +13,7 @@
 #include "score_files.h"
 #include "session_state.h"
 #include "support/door_fixture.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/scores/bulletins.h"
 #include "vexalorn/scores/exit_door.h"
 
@@ -160,9 +161,9 @@ TEST_F(BulletinFiles, BulletinThatCannotBeWrittenStillLeavesTheLogEntry) {
   session.AsciiBulletinPath = dir + "/SCORES.ASC";
   session.LogSwitch = "LOG";
   session.UserName = "DAN OAK";
-  session.RecordNumber = 2;
-  session.ScoreTotal = 99999;
-  session.LastPlayed = "12-12-2026";
+  vl::game.RecordNumber = 2;
+  vl::game.ScoreTotal = 99999;
+  vl::game.LastPlayed = "12-12-2026";
   EXPECT_TRUE(Ends([] { vl::ExitDoor(krv::ExitReason::kNormal); }));
   EXPECT_EQ(score_files::ReadPlayers()[1].ScoreTotal, 99999);
   EXPECT_NE(Slurp("VEXALORN.LOG").find("OUT: 12:00 Normal Exit\r\n"), std::string::npos);
@@ -187,10 +188,10 @@ TEST_P(ExitDoorCases, FollowTheReason) {
   session.BbsName = "TEST BBS";
   session.LogSwitch = "LOG";
   session.UserName = "DAN OAK";
-  session.RecordNumber = 2;
-  session.ScoreTotal = 99999;
-  session.LastPlayed = "12-12-2026";
-  session.DayMarks = std::string(31, 'O');
+  vl::game.RecordNumber = 2;
+  vl::game.ScoreTotal = 99999;
+  vl::game.LastPlayed = "12-12-2026";
+  vl::game.DayMarks = std::string(31, 'O');
 
   EXPECT_TRUE(Ends([&c] { vl::ExitDoor(static_cast<krv::ExitReason>(c.reason)); }));
   const std::string sent = TakeSent();

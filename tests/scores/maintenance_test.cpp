@@ -13,6 +13,7 @@
 #include "score_files.h"
 #include "session_state.h"
 #include "support/door_fixture.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/maintenance_lock.h"
 
@@ -46,8 +47,8 @@ class MaintenanceTest : public DoorTest {};
 TEST_F(MaintenanceTest, FirstStartEverMakesTheChampionFileAndEmptiesTheMonth) {
   WritePlayers({Player("ANN LEE", 5000)});
   vl::DailyMaintenance();
-  EXPECT_EQ(session.Today, 12);
-  EXPECT_EQ(session.PlayDay, 12);
+  EXPECT_EQ(vl::game.Today, 12);
+  EXPECT_EQ(vl::game.PlayDay, 12);
   EXPECT_FALSE(Exists("VEXALORN.DAT"));
   vl::ChampionRecord want = score_files::Champion("No Champ", 0, "12-01-2026", "Nobody", 0, 12);
   ExpectSameChampion(ReadChampion(), want);

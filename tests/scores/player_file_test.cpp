@@ -10,6 +10,7 @@
 #include "score_files.h"
 #include "session_state.h"
 #include "support/door_fixture.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/scores/player_file.h"
 
 using score_files::Field;
@@ -25,21 +26,21 @@ class PlayerFileTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     session.UserName = "JOHN SMITH";
-    session.HandsPerDay = 3;
-    session.Today = 12;  // the fixture's clock: 12-12-2026
+    vl::game.HandsPerDay = 3;
+    vl::game.Today = 12;  // the fixture's clock: 12-12-2026
   }
   static std::string Marks(const std::string& first) { return first + std::string(31 - first.size(), 'O'); }
 };
 
 TEST_F(PlayerFileTest, FirstCallerCreatesTheFileAndOpensTheDay) {
   vl::LoadRecord();
-  EXPECT_EQ(session.RecordNumber, 1);
-  EXPECT_TRUE(session.PlayAllowed);
-  EXPECT_EQ(session.DaysPlayed, 1);
-  EXPECT_EQ(session.HandsAllowed, 3);
-  EXPECT_EQ(session.LastPlayed, "12-12-2026");
-  EXPECT_EQ(session.DayMarks, Marks("OOOOOOOOOOOX"));
-  EXPECT_EQ(session.MissedDays, 11);
+  EXPECT_EQ(vl::game.RecordNumber, 1);
+  EXPECT_TRUE(vl::game.PlayAllowed);
+  EXPECT_EQ(vl::game.DaysPlayed, 1);
+  EXPECT_EQ(vl::game.HandsAllowed, 3);
+  EXPECT_EQ(vl::game.LastPlayed, "12-12-2026");
+  EXPECT_EQ(vl::game.DayMarks, Marks("OOOOOOOOOOOX"));
+  EXPECT_EQ(vl::game.MissedDays, 11);
 
   auto stored = ReadPlayers();
   ASSERT_EQ(stored.size(), 1u);
@@ -74,11 +75,11 @@ TEST_P(DailyRule, OpensOrRefusesTheDay) {
   const std::string before = Slurp("VEXALORN.DAT");
 
   vl::LoadRecord();
-  EXPECT_EQ(session.RecordNumber, 2);
-  EXPECT_EQ(session.ScoreTotal, 900);
-  EXPECT_EQ(session.PlayAllowed, c.allowed);
-  EXPECT_EQ(session.HandsAllowed, c.hands_allowed);
-  EXPECT_EQ(session.DaysPlayed, c.days_played);
+  EXPECT_EQ(vl::game.RecordNumber, 2);
+  EXPECT_EQ(vl::game.ScoreTotal, 900);
+  EXPECT_EQ(vl::game.PlayAllowed, c.allowed);
+  EXPECT_EQ(vl::game.HandsAllowed, c.hands_allowed);
+  EXPECT_EQ(vl::game.DaysPlayed, c.days_played);
 
   std::string after = Slurp("VEXALORN.DAT");
   if (!c.file_touched) {
@@ -91,8 +92,8 @@ TEST_P(DailyRule, OpensOrRefusesTheDay) {
     opened.LastPlayed = "12-12-2026";
     opened.DayMarks[11] = 'X';
     EXPECT_EQ(after, before.substr(0, 83) + vl::EncodePlayerRecord(opened));
-    EXPECT_EQ(session.LastPlayed, "12-12-2026");
-    EXPECT_EQ(session.DayMarks[11], 'X');
+    EXPECT_EQ(vl::game.LastPlayed, "12-12-2026");
+    EXPECT_EQ(vl::game.DayMarks[11], 'X');
   }
 }
 
@@ -110,11 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlayerFileTest, MissedDaysCountUpToToday) {
   clock.Set({2026, 12, 5, 9, 0, 0, 0.0});
-  session.Today = 5;
+  vl::game.Today = 5;
   WritePlayers({Player("JOHN SMITH", 100, 2, 0, 0, "12-03-2026", Marks("XOX"))});
   vl::LoadRecord();
-  EXPECT_EQ(session.DayMarks.substr(0, 6), "XOXOXO");
-  EXPECT_EQ(session.MissedDays, 2);
+  EXPECT_EQ(vl::game.DayMarks.substr(0, 6), "XOXOXO");
+  EXPECT_EQ(vl::game.MissedDays, 2);
 }
 
 struct NameCase {
@@ -131,7 +132,7 @@ TEST_P(NameMatch, SelectsTheFirstRecordWithTheSameName) {
   WritePlayers({Player("SOMEONE ELSE", 1), Player(c.stored, 2), Player(c.stored, 3)});
   session.UserName = c.caller;
   vl::LoadRecord();
-  EXPECT_EQ(session.RecordNumber, c.record);
+  EXPECT_EQ(vl::game.RecordNumber, c.record);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +153,7 @@ TEST_F(PlayerFileTest, NewCallerGoesAfterTheLastWholeRecord) {
   WritePlayers({Player("ANN LEE", 500)});
   score_files::Spill("VEXALORN.DAT", Slurp("VEXALORN.DAT") + std::string(40, '\xee'));
   vl::LoadRecord();
-  EXPECT_EQ(session.RecordNumber, 2);
+  EXPECT_EQ(vl::game.RecordNumber, 2);
   std::string bytes = Slurp("VEXALORN.DAT");
   EXPECT_EQ(bytes.size(), 166u);
   EXPECT_EQ(vl::DecodePlayerFile(bytes)[1].PlayerName, Field("JOHN SMITH", 30));
@@ -172,16 +173,16 @@ TEST_P(SaveRecordCases, WritesTheTotalsIntoTheCallersRecord) {
   const SaveCase& c = GetParam();
   WritePlayers({Player("ANN LEE", 500), Player("JOHN SMITH", 0)});
   const std::string first = Slurp("VEXALORN.DAT").substr(0, 83);
-  session.RecordNumber = 2;
-  session.ScoreTotal = 12350;
-  session.DaysPlayed = 6;
-  session.HandsWon = 2;
-  session.FreeHandsWon = 3;
-  session.LastPlayed = "12-12-2026";
-  session.DayMarks = Marks("XXOXX");
-  session.HandsAllowed = c.hands_allowed;
-  session.HandNumber = c.hand_number;
-  session.ExtraDaysPlayed = c.extra_days;
+  vl::game.RecordNumber = 2;
+  vl::game.ScoreTotal = 12350;
+  vl::game.DaysPlayed = 6;
+  vl::game.HandsWon = 2;
+  vl::game.FreeHandsWon = 3;
+  vl::game.LastPlayed = "12-12-2026";
+  vl::game.DayMarks = Marks("XXOXX");
+  vl::game.HandsAllowed = c.hands_allowed;
+  vl::game.HandNumber = c.hand_number;
+  vl::game.ExtraDaysPlayed = c.extra_days;
   vl::SaveRecord();
 
   std::string bytes = Slurp("VEXALORN.DAT");
@@ -206,13 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveRecordCases,
 // Counts loaded near the top of their 16-bit fields and raised in play.
 TEST_F(PlayerFileTest, CountsPastTheirFieldsAreSavedAtTheTopNotWrapped) {
   WritePlayers({Player("JOHN SMITH", 0)});
-  session.RecordNumber = 1;
-  session.DayMarks = Marks("X");
-  session.DaysPlayed = 32768;
-  session.HandsWon = 40000;
-  session.FreeHandsWon = 32768;
-  session.HandsAllowed = 32769;
-  session.HandNumber = 1;
+  vl::game.RecordNumber = 1;
+  vl::game.DayMarks = Marks("X");
+  vl::game.DaysPlayed = 32768;
+  vl::game.HandsWon = 40000;
+  vl::game.FreeHandsWon = 32768;
+  vl::game.HandsAllowed = 32769;
+  vl::game.HandNumber = 1;
   vl::SaveRecord();
   const vl::PlayerRecord saved = ReadPlayers()[0];
   EXPECT_EQ(saved.DaysPlayed, 32767);
@@ -222,7 +223,7 @@ TEST_F(PlayerFileTest, CountsPastTheirFieldsAreSavedAtTheTopNotWrapped) {
 }
 
 TEST_F(PlayerFileTest, SaveBeforeAnyRecordWasLoadedDoesNothing) {
-  session.RecordNumber = 0;
+  vl::game.RecordNumber = 0;
   vl::SaveRecord();
   EXPECT_FALSE(std::ifstream("VEXALORN.DAT").good());
 }
@@ -250,8 +251,8 @@ TEST_F(PlayerFileTest, NodesAppendingTogetherKeepDistinctRecords) {
       for (int i = 0; i < kCallersEach; ++i) {
         ResetSession();
         session.MultiNode = true;
-        session.HandsPerDay = 1;
-        session.Today = 12;
+        vl::game.HandsPerDay = 1;
+        vl::game.Today = 12;
         session.UserName = "NODE " + std::to_string(node) + " CALLER " + std::to_string(i);
         vl::LoadRecord();
       }

@@ -8,6 +8,7 @@
 #include "score_files.h"
 #include "session_state.h"
 #include "support/door_fixture.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/score_card.h"
 
@@ -92,9 +93,9 @@ TEST_F(ScoreCardTest, ControlBytesInStoredNamesShowAsQuestionMarks) {
 TEST_F(ScoreCardTest, CallersLatestTotalsAreSavedBeforeRanking) {
   WriteTotals({300, 200});
   session.UserName = "P02";
-  session.RecordNumber = 2;
-  session.ScoreTotal = 5000;
-  session.DayMarks = std::string(31, 'O');
+  vl::game.RecordNumber = 2;
+  vl::game.ScoreTotal = 5000;
+  vl::game.DayMarks = std::string(31, 'O');
   Typed("x");
   vl::ShowScoreCard(true);
   TakeSent();
@@ -138,7 +139,7 @@ TEST_F(ScoreCardTest, GameOverWithoutTheScoreCard) {
   EXPECT_TRUE(Ends([] { vl::GameOverScreen(); }));
   const std::string sent = TakeSent();
   EXPECT_EQ(session.ExitReason, krv::ExitReason::kNormal);
-  EXPECT_FALSE(session.BoardShown);
+  EXPECT_FALSE(vl::game.BoardShown);
   EXPECT_NE(sent.find(" G A M E  O V E R "), std::string::npos);
   EXPECT_NE(sent.find("View Score Board"), std::string::npos);
   EXPECT_EQ(sent.find("Score Card"), std::string::npos);

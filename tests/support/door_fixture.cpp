@@ -16,9 +16,11 @@
 #include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "session_state.h"
+#include "vexalorn/game_state.h"
 
 void DoorTest::SetUp() {
   ResetSession();
+  vl::ResetGameState();
   krv::SetDoorIdentity({"Vexa-Lorn", "v4.0", "VEXALORN"});
   krv::ResetConsole();
   krv::Screen().Reset();
@@ -26,6 +28,8 @@ void DoorTest::SetUp() {
   krv::UseClock(&clock);
   krv::InstallErrorHook(nullptr);
   krv::Hooks() = krv::SessionHooks{};
+  krv::Hooks().BoardShown = [this] { return board_shown; };
+  krv::Hooks().TimeBox = {10, 15, 10, 29, 11, 0};
   krv::UseSystemLogSink([this](krv::LogSeverity, std::string_view entry) {
     system_log.emplace_back(entry);
   });
@@ -49,6 +53,7 @@ void DoorTest::TearDown() {
   krv::Hooks() = krv::SessionHooks{};
   krv::UseSystemLogSink(nullptr);
   ResetSession();
+  vl::ResetGameState();
 }
 
 void DoorTest::UseCaller(std::unique_ptr<krv::MemoryConnection> line) {

@@ -33,6 +33,9 @@ class DoorTest : public ::testing::Test {
   static std::string ReadFile(const std::string& name);
 
   krv::FakeClock clock{krv::CivilTime{2026, 12, 12, 12, 0, 0, 0.0}};
+  // The program's board as the library asks about it, its time box where
+  // the game's frame has it.
+  bool board_shown = false;
   std::vector<std::string> system_log;  // entries meant for the system log
   CallerScreen caller_screen;
   std::string dir;  // the temporary current directory

@@ -25,7 +25,7 @@ class ChatTest : public TerminalTest {
     TerminalTest::SetUp();
     while (!krv::ReadLocalKey().empty()) {
     }
-    session.BoardShown = true;
+    board_shown = true;
   }
   void TearDown() override {
     while (!krv::ReadLocalKey().empty()) {
@@ -76,7 +76,7 @@ TEST_F(ChatTest, ScreenIsSplitInTwoHalves) {
     EXPECT_EQ(Screen().At(row, 79).attr, 0x70) << row;
   }
   EXPECT_EQ(Screen().At(5, 40).ch, ' ');
-  EXPECT_TRUE(session.BoardShown);
+  EXPECT_TRUE(krv::BoardShown());
 }
 
 TEST_F(ChatTest, BytesTheCallerGets) {
@@ -231,7 +231,7 @@ TEST_F(ChatTest, F7DuringAnInputEndsItWithEndChat) {
   EXPECT_EQ(session.InKey, "END_CHAT");
   EXPECT_EQ(script.events.size(), 1u) << "the board must come back without waiting for a key";
   EXPECT_FALSE(session.ChatEnded);
-  EXPECT_TRUE(session.BoardShown);
+  EXPECT_TRUE(krv::BoardShown());
   EXPECT_EQ(session.LastActivity, static_cast<std::int32_t>(krv::DayClock()));
   TakeSent();
   EXPECT_EQ(caller_screen.Text(3, 2, 3), "hey");

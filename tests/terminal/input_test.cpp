@@ -315,7 +315,7 @@ TEST_F(InputTest, LocalKeysAndExtendedKeys) {
 }
 
 TEST_F(InputTest, F1OnTheBoardAddsAMinuteThenGoesOnAsItsKey) {
-  session.BoardShown = true;
+  board_shown = true;
   SysopTypesLater(kF1);
   krv::GetKey(0);
   EXPECT_EQ(session.InKey, ";");
@@ -324,7 +324,7 @@ TEST_F(InputTest, F1OnTheBoardAddsAMinuteThenGoesOnAsItsKey) {
 }
 
 TEST_F(InputTest, TypedAheadSysopKeysActButOtherKeysAreDropped) {
-  session.BoardShown = true;
+  board_shown = true;
   krv::PushLocalKeys("xy" + kF1);
   CallerTypesLater("z");
   krv::GetKey(0);
@@ -408,7 +408,7 @@ TEST_F(InputTest, InactivityCountsOnAcrossMidnight) {
 TEST_F(InputTest, WarningsComeOncePerMinuteUntilTheTimeIsUp) {
   int warnings = 0;
   krv::Hooks().ClearPanel = [&] { ++warnings; };
-  session.BoardShown = true;
+  board_shown = true;
   StartSession(4);
   double start = krv::DayClock();
   EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
@@ -419,7 +419,7 @@ TEST_F(InputTest, WarningsComeOncePerMinuteUntilTheTimeIsUp) {
 }
 
 TEST_F(InputTest, CallersColoursComeBackAfterTheWarning) {
-  session.BoardShown = true;
+  board_shown = true;
   StartSession(4);
   krv::SetColor(10, 1);
   WhileWaiting([this] { script.Advance(1); });  // 3 minutes left: the warning

@@ -198,7 +198,7 @@ TEST_F(SessionWatchTest, UnforcedCheckWithinTheMinuteDoesNothing) {
 }
 
 TEST_F(SessionWatchTest, FullCheckRewritesTheDisplaysAndPutsEverythingBack) {
-  session.BoardShown = true;
+  board_shown = true;
   StartSession(45);
   script.Advance(90);  // 43 minutes 30 seconds left, 1.5 minutes spent
   krv::SetColor(10, 1);
@@ -234,7 +234,7 @@ TEST_F(SessionWatchTest, TimeBoxTextsAndWarning) {
       {45 * 60, "45", false}, {7 * 60 + 30, "7 ", false}, {4 * 60, "4 ", false},
       {3 * 60 + 59, "3 ", true},
   };
-  session.BoardShown = true;
+  board_shown = true;
   for (const auto& c : cases) {
     session.SessionEnd = session.SessionStart + c.seconds_left;
     session.WarningDue = false;
@@ -287,7 +287,7 @@ TEST_F(SessionWatchTest, TimeUpAndDownStayWithinTheirCaps) {
       {"F2 at 61 seconds", '<', false, 12, 0, 61, 1},
       {"F2 at 60 seconds", '<', false, 12, 0, 60, 60},
   };
-  session.BoardShown = true;
+  board_shown = true;
   for (const auto& c : cases) {
     script.SetTimeOfDay(c.hour, c.minute, 0);
     session.MultiNode = c.multi_node;
@@ -303,7 +303,7 @@ TEST_F(SessionWatchTest, TimeUpAndDownStayWithinTheirCaps) {
 }
 
 TEST_F(SessionWatchTest, TimeKeysNeedTheBoard) {
-  session.BoardShown = false;
+  board_shown = false;
   krv::HandleSysopKey(';');
   krv::HandleSysopKey('<');
   EXPECT_EQ(session.SecondsLeft, 3600);
@@ -377,7 +377,7 @@ TEST_F(SessionWatchTest, TimeWarningOnTheBoardPanel) {
   int help_drawn = 0;
   krv::Hooks().ClearPanel = [&] { ++panel_cleared; };
   krv::Hooks().ShowHelpPanel = [&] { ++help_drawn; };
-  session.BoardShown = true;
+  board_shown = true;
   session.MinutesLeft = 2;
   session.WarningDue = true;
   double start = krv::DayClock();

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "krv_lib/terminal/output.h"
+#include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/glyphs.h"
 #include "vexalorn/game/hand_state.h"
 #include "vexalorn/game/tree.h"
+#include "vexalorn/game_state.h"
 
 namespace vl {
 namespace {
@@ -100,7 +102,7 @@ void ShowDayLine() {
   int month = 0;
   std::string text = krv::MonthName(month);
   text += ' ';
-  text += krv::OrdinalDay(session.PlayDay);
+  text += krv::OrdinalDay(game.PlayDay);
   text += ' ';
   krv::PutAt(5, 12, 11, 0, text);
 }
@@ -121,6 +123,11 @@ void BlankCardPlace(int row, int col, int fg) {
 }
 
 }  // namespace
+
+void InstallBoardHooks() {
+  krv::Hooks().BoardShown = [] { return game.BoardShown; };
+  krv::Hooks().TimeBox = {10, 15, 10, 29, 11, 0};
+}
 
 void DrawBoardFrame() {
   krv::PutAt(1, 1, 16, 0, "");
@@ -151,18 +158,18 @@ void ShowTotals() {
 }
 
 void ShowScore() {
-  const std::string digits = std::to_string(session.ScoreTotal);
+  const std::string digits = std::to_string(game.ScoreTotal);
   krv::PutAt(11, 14, 0, 7, krv::RightAlign(krv::FormatThousands(digits), 16));
 }
 
 void ShowHandCount() {
-  ShowCounter(6, 19, 3, session.HandNumber, 11, 0);
-  ShowCounter(6, 25, 7, session.HandsAllowed, -1, -1);
+  ShowCounter(6, 19, 3, game.HandNumber, 11, 0);
+  ShowCounter(6, 25, 7, game.HandsAllowed, -1, -1);
 }
 
-void ShowHandsWon(int fg, int bg) { ShowCounter(7, 23, 9, session.HandsWon, fg, bg); }
-void ShowFreeHandsWon(int fg, int bg) { ShowCounter(8, 23, 9, session.FreeHandsWon, fg, bg); }
-void ShowDaysPlayed(int fg, int bg) { ShowCounter(9, 23, 9, session.DaysPlayed, fg, bg); }
+void ShowHandsWon(int fg, int bg) { ShowCounter(7, 23, 9, game.HandsWon, fg, bg); }
+void ShowFreeHandsWon(int fg, int bg) { ShowCounter(8, 23, 9, game.FreeHandsWon, fg, bg); }
+void ShowDaysPlayed(int fg, int bg) { ShowCounter(9, 23, 9, game.DaysPlayed, fg, bg); }
 
 void ShowCardsLeft() {
   std::string text = std::to_string(Hand.StockLeft);

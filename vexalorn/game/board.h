@@ -3,6 +3,10 @@
 
 namespace vl {
 
+// Tells the door library whether the board is on the screen and where its
+// time box is (the frame's "Time In:     Time Out:" row).
+void InstallBoardHooks();
+
 void DrawBoardFrame();
 void ShowPlayerName();
 void ShowTotals();

@@ -12,6 +12,7 @@
 #include "vexalorn/game/play.h"
 #include "vexalorn/game/scoring.h"
 #include "vexalorn/game/tree.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/scores/calendar.h"
 #include "vexalorn/scores/days_in_month.h"
 #include "vexalorn/scores/player_file.h"
@@ -41,7 +42,7 @@ void ShowEmptiedRows() {
 // the board is being redrawn.
 void LayOutHand() {
   ShowTotals();
-  session.BoardShown = true;
+  game.BoardShown = true;
   krv::CheckTimeLimit(1);
   if (!Hand.RedrawMode) ShuffleDeck();
   DealBoard();
@@ -52,7 +53,7 @@ void LayOutHand() {
 // the board back under itself before asking again.
 void RepaintBoardAfterChat() {
   Hand.RedrawMode = true;
-  session.BoardShown = false;
+  game.BoardShown = false;
   DrawBoardFrame();
   ShowPlayerName();
   LayOutHand();
@@ -76,7 +77,7 @@ GameStep HandStart() {
 
 GameStep EndOfHandMenu() {
   ClearPanel();
-  const int remaining = session.HandsAllowed - session.HandNumber;
+  const int remaining = game.HandsAllowed - game.HandNumber;
   const int choices_row = remaining > 0 ? 16 : 15;
   krv::PutAt(13, 10, 14, 0, std::to_string(remaining > 0 ? remaining : 0));
   krv::PutNext(15, -1, " Hands Remaining");
@@ -117,20 +118,20 @@ GameStep EndOfHandMenu() {
 }
 
 GameStep ExtraDayOffer() {
-  if (session.MissedDays > 0) {
-    session.PlayAheadDay = 32;  // make-up days come first
-  } else if (session.Today < session.PlayAheadDay) {
+  if (game.MissedDays > 0) {
+    game.PlayAheadDay = 32;  // make-up days come first
+  } else if (game.Today < game.PlayAheadDay) {
     return GameStep::GameOver;
   }
-  if (session.ExtraDaysPlayed >= session.MaxExtraDays) return GameStep::GameOver;
-  if (session.Today < session.PlayAheadDay) {
-    extra_day = {session.Today, false};
+  if (game.ExtraDaysPlayed >= game.MaxExtraDays) return GameStep::GameOver;
+  if (game.Today < game.PlayAheadDay) {
+    extra_day = {game.Today, false};
   } else {
     extra_day = {DaysInMonth(), true};
   }
   ShowMonthCalendar(extra_day.OfferAhead, 36);
   ClearPanel();
-  if (session.MissedDays > 0) {
+  if (game.MissedDays > 0) {
     krv::PutAt(14, 9, 15, 0, "Make-Up Missed Days?");
   } else {
     krv::PutAt(14, 11, 15, 0, "Play Days Ahead?");
@@ -157,24 +158,24 @@ bool AllDigits(const std::string& text) {
 }
 
 bool DayOpen(int day) {
-  return day <= extra_day.MaxDayAllowed && day <= static_cast<int>(session.DayMarks.size()) &&
-         session.DayMarks[static_cast<std::size_t>(day - 1)] == 'O';
+  return day <= extra_day.MaxDayAllowed && day <= static_cast<int>(game.DayMarks.size()) &&
+         game.DayMarks[static_cast<std::size_t>(day - 1)] == 'O';
 }
 
 void StartExtraDay(int day) {
-  session.DayMarks[static_cast<std::size_t>(day - 1)] = 'X';
-  session.PlayAheadDay = session.ConfiguredPlayAheadDay;
-  --session.MissedDays;
-  session.PlayDay = day;
-  session.HandNumber = 0;
-  session.HandsAllowed = session.HandsPerDay;
-  ++session.DaysPlayed;
-  ++session.ExtraDaysPlayed;
+  game.DayMarks[static_cast<std::size_t>(day - 1)] = 'X';
+  game.PlayAheadDay = game.ConfiguredPlayAheadDay;
+  --game.MissedDays;
+  game.PlayDay = day;
+  game.HandNumber = 0;
+  game.HandsAllowed = game.HandsPerDay;
+  ++game.DaysPlayed;
+  ++game.ExtraDaysPlayed;
 }
 
 GameStep ChooseExtraDay() {
   ClearPanel();
-  if (session.MissedDays > 0) {
+  if (game.MissedDays > 0) {
     krv::PutAt(14, 13, 15, 0, "Make-Up Day");
   } else {
     krv::PutAt(14, 11, 15, 0, "Play Ahead Day");
@@ -208,7 +209,7 @@ GameStep ChooseExtraDay() {
 }  // namespace
 
 void PrepareBoard() {
-  ++session.HandNumber;
+  ++game.HandNumber;
   ResetHandState();
   ClearPanel();
   krv::PutAt(14, 9, 15, 0, "Preparing Board...");

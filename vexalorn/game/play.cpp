@@ -11,6 +11,7 @@
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/scoring.h"
 #include "vexalorn/game/tree.h"
+#include "vexalorn/game_state.h"
 
 namespace vl {
 namespace {
@@ -23,7 +24,7 @@ bool InTree(int position) { return DealtDeck[position]->InTree; }
 // until the hand start has put the board back.
 GameStep Redraw() {
   Hand.RedrawMode = true;
-  session.BoardShown = false;
+  game.BoardShown = false;
   return GameStep::BoardStart;
 }
 
@@ -134,7 +135,7 @@ GameStep GameKeyLoop() {
       Hand.TreeCleared = false;
       return GameStep::EndOfHandMenu;
     } else if (key == "H") {
-      session.BoardShown = false;
+      game.BoardShown = false;
       krv::ShowInstructions(220, 9, 14, 15, 12);
       return Redraw();
     } else if (key == "A") {

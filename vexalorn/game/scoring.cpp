@@ -11,6 +11,7 @@
 #include "vexalorn/game/glyphs.h"
 #include "vexalorn/game/hand_state.h"
 #include "vexalorn/game/tree.h"
+#include "vexalorn/game_state.h"
 
 namespace vl {
 namespace {
@@ -50,7 +51,7 @@ void ShowYouWin(int screen_row) {
 
 void AddPoints(int points) {
   constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
-  session.ScoreTotal = session.ScoreTotal > kMost - points ? kMost : session.ScoreTotal + points;
+  game.ScoreTotal = game.ScoreTotal > kMost - points ? kMost : game.ScoreTotal + points;
 }
 
 void RowBonus(int screen_row) {
@@ -67,14 +68,14 @@ void RowBonus(int screen_row) {
   }
   AddPoints(points);
   if (free_hand) {
-    ++session.FreeHandsWon;
-    ++session.HandsAllowed;
+    ++game.FreeHandsWon;
+    ++game.HandsAllowed;
     ShowFreeGame(screen_row);
     ShowFreeHandsWon(11, 0);
     ShowHandCount();
   }
   if (won_hand) {
-    ++session.HandsWon;
+    ++game.HandsWon;
     ShowYouWin(screen_row);
     ShowHandsWon(11, 0);
     ShowHandCount();

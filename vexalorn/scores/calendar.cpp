@@ -11,6 +11,7 @@
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
 #include "vexalorn/game/board.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/scores/days_in_month.h"
 
 namespace vl {
@@ -34,8 +35,8 @@ struct ShownMark {
 };
 
 ShownMark MarkOf(int day, bool offer_ahead) {
-  if (day > session.Today && !offer_ahead) return {'U', 5};
-  if (session.DayMarks[static_cast<std::size_t>(day - 1)] == 'O') return {'O', 2};
+  if (day > game.Today && !offer_ahead) return {'U', 5};
+  if (game.DayMarks[static_cast<std::size_t>(day - 1)] == 'O') return {'O', 2};
   return {'X', 12};
 }
 
@@ -102,7 +103,7 @@ void DrawGrid(int left, int sixth_week_cells) {
 
 void DrawAllowance(int col) {
   krv::PutAt(17, col, 3, 0, "Sysop Allow's ");
-  const int extra = session.MaxExtraDays;
+  const int extra = game.MaxExtraDays;
   krv::PutNext(15, 0, (extra < 10 ? "0" : "") + std::to_string(extra));
   krv::PutNext(3, 0, " Make-Up Days");
 }
@@ -112,7 +113,7 @@ void DrawDays(int left, int first_weekday, bool offer_ahead) {
   int col = left + 6 * first_weekday;
   const int days = DaysInMonth();
   for (int day = 1; day <= days; ++day) {
-    krv::PutAt(row, col, day == session.Today ? 7 : 15, 0, krv::RightAlign(std::to_string(day), 2));
+    krv::PutAt(row, col, day == game.Today ? 7 : 15, 0, krv::RightAlign(std::to_string(day), 2));
     const ShownMark shown = MarkOf(day, offer_ahead);
     krv::PutNext(shown.fg, -1, std::string(" ") + shown.mark);
     if (col == left + 36) {

@@ -10,6 +10,7 @@
 #include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/identity.h"
 #include "vexalorn/scores/exit_door.h"
 #include "vexalorn/scores/maintenance_lock.h"
@@ -59,7 +60,7 @@ ChampionRecord NewChampionRecord() {
   record.LastChampName = "No Champ";
   record.RolloverDate = today.substr(0, 2) + "-01-" + today.substr(6, 4);
   record.AllTimeName = "Nobody";
-  record.MaintenanceDay = static_cast<std::int16_t>(session.Today);
+  record.MaintenanceDay = static_cast<std::int16_t>(game.Today);
   return record;
 }
 
@@ -174,13 +175,13 @@ void MaintainScoreFiles() {
   ChampionRecord champion = *whole;
   // Read afresh under the lock: another node may have finished today's
   // maintenance (and a roll-over) since this node first looked.
-  if (champion.MaintenanceDay != session.Today) {
+  if (champion.MaintenanceDay != game.Today) {
     // Held for the whole of it, so no late save lands between the pass that
     // judges the month and the month's end.
     krv::DataFile players = krv::DataFile::Open(PlayerFileName(), krv::OpenMode::kRandom, MaintenanceShare());
     const std::optional<PlayerRecord> best = BestOfMonth(players);
     DailyCheck(champion, best);
-    champion.MaintenanceDay = static_cast<std::int16_t>(session.Today);
+    champion.MaintenanceDay = static_cast<std::int16_t>(game.Today);
     if (MonthOf(champion.RolloverDate) != krv::MonthNumber()) {
       NameLastMonthsChampion(champion, best);
       RollOverMonth(champion);
@@ -197,7 +198,7 @@ void MaintainScoreFiles() {
 bool MaintenanceDone() {
   if (krv::FileExists(RollOverFileName())) return false;
   const std::optional<ChampionRecord> champion = ReadChampionFile();
-  if (!champion || champion->MaintenanceDay != session.Today) return false;
+  if (!champion || champion->MaintenanceDay != game.Today) return false;
   Champion() = *champion;
   return true;
 }
@@ -258,8 +259,8 @@ std::optional<ChampionRecord> ReadChampionFile() {
 }
 
 void DailyMaintenance() {
-  session.Today = krv::DayOfMonth();
-  session.PlayDay = session.Today;
+  game.Today = krv::DayOfMonth();
+  game.PlayDay = game.Today;
   if (MaintenanceDone()) return;
 
   if (!session.MultiNode) {

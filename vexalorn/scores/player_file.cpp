@@ -6,6 +6,7 @@
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/cp437.h"
 #include "session_state.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/identity.h"
 #include "vexalorn/scores/record_fields.h"
 
@@ -72,44 +73,44 @@ std::int16_t Counter16(int value) {
 }
 
 void TakeIntoSession(const PlayerRecord& record, int number) {
-  session.RecordNumber = number;
-  session.ScoreTotal = record.ScoreTotal;
-  session.DaysPlayed = record.DaysPlayed;
-  session.HandsWon = record.HandsWon;
-  session.FreeHandsWon = record.FreeHandsWon;
-  session.LastPlayed = record.LastPlayed;
-  session.DayMarks = record.DayMarks;
-  session.HandsAllowed = record.HandsLeft;
+  game.RecordNumber = number;
+  game.ScoreTotal = record.ScoreTotal;
+  game.DaysPlayed = record.DaysPlayed;
+  game.HandsWon = record.HandsWon;
+  game.FreeHandsWon = record.FreeHandsWon;
+  game.LastPlayed = record.LastPlayed;
+  game.DayMarks = record.DayMarks;
+  game.HandsAllowed = record.HandsLeft;
 }
 
 void StartNewCaller(int number) {
-  session.RecordNumber = number;
-  session.ScoreTotal = 0;
-  session.DaysPlayed = 0;
-  session.HandsWon = 0;
-  session.FreeHandsWon = 0;
-  session.LastPlayed.clear();
-  session.DayMarks = std::string(31, 'O');
-  session.HandsAllowed = session.HandsPerDay;
-  session.PlayAllowed = true;
+  game.RecordNumber = number;
+  game.ScoreTotal = 0;
+  game.DaysPlayed = 0;
+  game.HandsWon = 0;
+  game.FreeHandsWon = 0;
+  game.LastPlayed.clear();
+  game.DayMarks = std::string(31, 'O');
+  game.HandsAllowed = game.HandsPerDay;
+  game.PlayAllowed = true;
 }
 
 // The once-a-day rule; true when a day of play opened.
 bool OpenTheDay(const std::string& today) {
-  const std::size_t today_mark = static_cast<std::size_t>(session.Today - 1);
-  if (session.LastPlayed == today) {
-    session.PlayAllowed = session.HandsAllowed != 0;
+  const std::size_t today_mark = static_cast<std::size_t>(game.Today - 1);
+  if (game.LastPlayed == today) {
+    game.PlayAllowed = game.HandsAllowed != 0;
     return false;
   }
-  if (session.DayMarks[today_mark] == 'X') {
-    session.PlayAllowed = false;  // played ahead earlier this month
+  if (game.DayMarks[today_mark] == 'X') {
+    game.PlayAllowed = false;  // played ahead earlier this month
     return false;
   }
-  session.DaysPlayed += 1;
-  session.HandsAllowed = session.HandsPerDay;
-  session.LastPlayed = today;
-  session.DayMarks[today_mark] = 'X';
-  session.PlayAllowed = true;
+  game.DaysPlayed += 1;
+  game.HandsAllowed = game.HandsPerDay;
+  game.LastPlayed = today;
+  game.DayMarks[today_mark] = 'X';
+  game.PlayAllowed = true;
   return true;
 }
 
@@ -117,13 +118,13 @@ bool OpenTheDay(const std::string& today) {
 PlayerRecord SessionRecord() {
   PlayerRecord record;
   record.PlayerName = session.UserName;
-  record.ScoreTotal = session.ScoreTotal;
-  record.LastPlayed = session.LastPlayed;
-  record.DaysPlayed = Counter16(session.DaysPlayed);
-  record.HandsWon = Counter16(session.HandsWon);
-  record.HandsLeft = Counter16(session.ExtraDaysPlayed > 0 ? 0 : session.HandsAllowed - session.HandNumber);
-  record.FreeHandsWon = Counter16(session.FreeHandsWon);
-  record.DayMarks = session.DayMarks;
+  record.ScoreTotal = game.ScoreTotal;
+  record.LastPlayed = game.LastPlayed;
+  record.DaysPlayed = Counter16(game.DaysPlayed);
+  record.HandsWon = Counter16(game.HandsWon);
+  record.HandsLeft = Counter16(game.ExtraDaysPlayed > 0 ? 0 : game.HandsAllowed - game.HandNumber);
+  record.FreeHandsWon = Counter16(game.FreeHandsWon);
+  record.DayMarks = game.DayMarks;
   return record;
 }
 
@@ -235,14 +236,14 @@ void LoadRecord() {
   if (OpenTheDay(today) || new_caller) WriteRecord(file, number, SessionRecord());
   file.Close();
 
-  session.MissedDays += static_cast<int>(
-      std::count(session.DayMarks.begin(), session.DayMarks.begin() + session.Today, 'O'));
+  game.MissedDays += static_cast<int>(
+      std::count(game.DayMarks.begin(), game.DayMarks.begin() + game.Today, 'O'));
 }
 
 void SaveRecord() {
-  if (session.RecordNumber < 1) return;
+  if (game.RecordNumber < 1) return;
   krv::DataFile file = OpenPlayerFile(EverydayShare());
-  WriteRecord(file, session.RecordNumber, SessionRecord());
+  WriteRecord(file, game.RecordNumber, SessionRecord());
   file.Close();
 }
 

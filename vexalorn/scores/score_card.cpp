@@ -8,12 +8,13 @@
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "session_state.h"
-#include "vexalorn/scores/record_fields.h"
 #include "vexalorn/game/board.h"
+#include "vexalorn/game_state.h"
 #include "vexalorn/scores/exit_door.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/player_file.h"
 #include "vexalorn/scores/ranking.h"
+#include "vexalorn/scores/record_fields.h"
 
 namespace vl {
 namespace {
@@ -111,7 +112,7 @@ void ShowScoreCard(bool save_first) {
 }
 
 void GameOverScreen() {
-  session.BoardShown = false;
+  game.BoardShown = false;
   ClearPanel();
   krv::PutAt(13, 8, 12, 0, "*");
   krv::PutNext(15, -1, " G A M E  O V E R ");
