@@ -31,7 +31,7 @@ struct GameState {
   int FreeHandsWon = 0;          // scoring.cpp
   std::string LastPlayed;        // mm-dd-yyyy, empty for a record created this visit
   std::string DayMarks = std::string(31, 'O');  // hand_loop.cpp marks an extra day
-  int HandsAllowed = 0;          // scoring.cpp adds the free hands
+  int HandsAllowed = 0;          // scoring.cpp adds the free hands, hand_loop.cpp an extra day's
   bool PlayAllowed = false;
   int MissedDays = 0;            // hand_loop.cpp counts an extra day off
 

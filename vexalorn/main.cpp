@@ -15,7 +15,7 @@
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/hand_loop.h"
@@ -48,11 +48,11 @@ int main(int argc, char** argv) {
   try {
     krv::ChangeToDoorDirectory(options.door_dir);
     krv::DoorStartup();
-    session.SessionPhase = 2;
+    krv::EndStartup();
     vl::game.BoardShown = false;
     vl::ReadGameSettings();
     vl::SeedRandom(krv::DayClock());
-    krv::ShowOpeningScreen(session.DisplayMode);
+    krv::ShowOpeningScreen(krv::visit.DisplayMode);
     vl::DailyMaintenance();
     // Loading the record opens the caller's day: a caller who hung up
     // during the opening screen must not have spent it.

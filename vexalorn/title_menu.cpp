@@ -11,7 +11,7 @@
 #include "krv_lib/terminal/pause.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/identity.h"
 #include "vexalorn/scores/score_card.h"
@@ -98,11 +98,11 @@ void DrawLogo() {
 // The box rows are ready-made ANSI: the sysop's console interprets them
 // itself, and the caller gets the same bytes line by line.
 void DrawMenuBox() {
-  if (session.DisplayMode != 1 && session.DisplayMode != 2) return;
-  const auto rows = session.DisplayMode == 1 ? ColourMenuRows() : MonoMenuRows();
+  if (krv::visit.DisplayMode != 1 && krv::visit.DisplayMode != 2) return;
+  const auto rows = krv::visit.DisplayMode == 1 ? ColourMenuRows() : MonoMenuRows();
   for (const std::string& row : rows) {
     krv::ConsoleRawWrite(row);
-    if (!session.LocalMode) {
+    if (!krv::visit.LocalMode) {
       krv::PutText(-1, -1, -1, -1, 3, row);
     }
   }
@@ -133,7 +133,7 @@ void AnimateLocalOpening() {
   }
 }
 
-std::string UpperKey() { return krv::UpperCase(session.InKey); }
+std::string UpperKey() { return krv::UpperCase(krv::visit.InKey); }
 
 }  // namespace
 
@@ -163,7 +163,7 @@ void MainMenu() {
         ConfirmQuit();
         redraw = true;
       } else if (key == "A") {
-        session.DisplayMode = session.DisplayMode == 1 ? 2 : 1;
+        krv::SetDisplayMode(krv::visit.DisplayMode == 1 ? 2 : 1);
         redraw = true;
       }
     }

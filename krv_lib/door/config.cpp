@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "krv_lib/door/config_form.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/door/drop_file.h"
 #include "krv_lib/door/error_handler.h"
 #include "krv_lib/door/file_case.h"
@@ -15,9 +16,10 @@
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/files.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -90,41 +92,41 @@ void ReadCommandLine() {
   std::string upper = UpperCase(as_typed);
   if (upper.empty()) StartSetupProgram();
 
-  session.ErrorStage = 1;
+  door.ErrorStage = 1;
   CommandWords words = SplitCommandLine(as_typed, upper);
   if (words.upper.size() > 2) RaiseError(error_code::kStartup);
   if (words.upper.empty() || words.upper[0] == "SETUP") StartSetupProgram();
 
   std::string second = words.upper.size() > 1 ? words.upper[1] : std::string();
   if (second != "LOCAL" && !second.empty()) {
-    session.ErrorStage = 2;
+    door.ErrorStage = 2;
     RaiseError(error_code::kStartup);
   }
-  session.ConfigFileName = words.upper[0];
+  door.ConfigFileName = words.upper[0];
   g_config_name_as_typed = words.as_typed[0];
-  session.LocalMode = second == "LOCAL";
+  if (second == "LOCAL") MakeVisitLocal();
 }
 
 void ReadStartupConfiguration() {
-  session.ErrorStage = 3;
+  door.ErrorStage = 3;
   DataFile file = DataFile::Open(ConfigFilePath(), OpenMode::kInput, Share::kPlain);
-  session.ErrorStage = 4;
+  door.ErrorStage = 4;
   std::vector<std::string> lines = ReadWholeConfiguration(file);
   file.Close();
   TakeStartupLines(lines);
 }
 
 void SplitPortSetting() {
-  std::optional<PortAndIrq> split = SplitPortText(session.PortSetting);
+  std::optional<PortAndIrq> split = SplitPortText(door.PortSetting);
   if (!split) {
     // Still under the configuration-reading stage: the sysop sees that the
     // file is wrong, and why.
     StartupError(error_code::kBadArgument,
-                 {ConfigLineSays(1, session.PortSetting) +
+                 {ConfigLineSays(1, door.PortSetting) +
                   " - two or more characters need \"/\" and an IRQ (1016/4)."});
   }
-  session.PortSetting = split->port;
-  session.IrqSetting = split->irq;
+  door.PortSetting = split->port;
+  door.IrqSetting = split->irq;
 }
 
 }  // namespace
@@ -148,8 +150,8 @@ const std::string& ProgramName() {
 }
 
 std::string ConfigFilePath() {
-  bool typed_is_current = UpperCase(g_config_name_as_typed) == session.ConfigFileName;
-  return FindFileAnyCase(typed_is_current ? g_config_name_as_typed : session.ConfigFileName);
+  bool typed_is_current = UpperCase(g_config_name_as_typed) == door.ConfigFileName;
+  return FindFileAnyCase(typed_is_current ? g_config_name_as_typed : door.ConfigFileName);
 }
 
 std::string ConfigLineName(int number) {
@@ -166,17 +168,17 @@ void TakeStartupLines(const std::vector<std::string>& all_lines) {
   std::vector<std::string> lines(kDoorConfigLines);
   for (std::size_t i = 0; i < lines.size() && i < all_lines.size(); ++i)
     lines[i] = Trim(all_lines[i]);
-  session.PortSetting = lines[0];
+  door.PortSetting = lines[0];
   std::string multi_node = UpperCase(lines[1]);
-  session.BbsName = lines[2];
-  session.SysopName = lines[3];
-  session.DropFileName = lines[4];
-  session.DropFileDir = lines[5] + lines[4];
-  session.LogSwitch = lines[6];
-  session.AsciiBulletinPath = lines[7];
-  session.AnsiBulletinPath = lines[8];
-  session.DoorName = lines[9];
-  session.MultiNode = multi_node == "Y";
+  door.BbsName = lines[2];
+  door.SysopName = lines[3];
+  door.DropFileName = lines[4];
+  door.DropFileDir = lines[5] + lines[4];
+  door.LogSwitch = lines[6];
+  door.AsciiBulletinPath = lines[7];
+  door.AnsiBulletinPath = lines[8];
+  door.DoorName = lines[9];
+  visit.MultiNode = multi_node == "Y";
 }
 
 std::optional<PortAndIrq> SplitPortText(const std::string& setting) {
@@ -188,15 +190,15 @@ std::optional<PortAndIrq> SplitPortText(const std::string& setting) {
 
 void ReadSessionSetup() {
   ReadCommandLine();
-  if (session.LocalMode) StartSysopConsole(/*caller_on_line=*/false, /*caller_on_stdio=*/false);
+  if (visit.LocalMode) StartSysopConsole(/*caller_on_line=*/false, /*caller_on_stdio=*/false);
 
   ReadStartupConfiguration();
-  if (!session.LocalMode) SplitPortSetting();
+  if (!visit.LocalMode) SplitPortSetting();
   RefuseBrokenDoorSetup();
 
-  if (session.LocalMode) {
-    session.UserName = UpperCase(session.SysopName);
-    session.BaudText = "Local";
+  if (visit.LocalMode) {
+    visit.UserName = UpperCase(door.SysopName);
+    visit.BaudText = "Local";
     int minutes = 99;
     SetTimeLimit(minutes);
     return;
@@ -206,7 +208,7 @@ void ReadSessionSetup() {
 
 std::vector<std::string> ReadProgramLines() {
   DataFile file = DataFile::Open(ConfigFilePath(), OpenMode::kInput,
-                                 session.MultiNode ? Share::kShared : Share::kPlain);
+                                 visit.MultiNode ? Share::kShared : Share::kPlain);
   std::vector<std::string> lines = ReadConfigLines(file, kConfigLines);
   file.Close();
   return {lines.begin() + kDoorConfigLines, lines.begin() + kConfigLines};

@@ -1,15 +1,17 @@
 #include "krv_lib/door/display_mode.h"
 
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/door/door_text.h"
 #include "krv_lib/terminal/input.h"
+#include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 
 void ChooseDisplayMode() {
-  session.ErrorStage = 0;
+  door.ErrorStage = 0;
   WriteLine();
   WriteLine("(C) for Color And Graphics");
   WriteLine("(M) For Mono And Graphics");
@@ -18,13 +20,13 @@ void ChooseDisplayMode() {
   WriteText("Select to match your monitor & system: ");
   for (;;) {
     GetKey(2);
-    std::string key = UpperCase(session.InKey);
+    std::string key = UpperCase(visit.InKey);
     if (key == "C") {
-      session.DisplayMode = 1;
+      SetDisplayMode(1);
       return;
     }
     if (key == "M") {
-      session.DisplayMode = 2;
+      SetDisplayMode(2);
       return;
     }
     if (key == "A") {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/door/file_case.h"
 #include "krv_lib/door/startup.h"
 #include "krv_lib/platform/connection.h"
@@ -14,8 +15,9 @@
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/files.h"
 #include "krv_lib/terminal/caller_line.h"
+#include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -109,7 +111,7 @@ bool CallerOnStdio(const LineRequest& request) {
 }
 
 void TakeOverHandedOverLine(const LineRequest& request) {
-  session.ErrorStage = kCallerLineStage;
+  door.ErrorStage = kCallerLineStage;
   HandedOverLine kind = request.line == CallerLine::kSerialHandle ? HandedOverLine::kSerial
                                                                   : HandedOverLine::kTelnet;
   RetryUntilDone([&] {
@@ -121,7 +123,7 @@ void TakeOverHandedOverLine(const LineRequest& request) {
   // Start-up messages for the sysop must not reach the caller through a
   // stderr the BBS pointed at the same socket.
   if (SameOpenFile(request.handle, STDERR_FILENO)) SetStderrIsCaller(true);
-  session.ErrorStage = 8;  // the rest of the set-up, as after opening a configured port
+  door.ErrorStage = 8;  // the rest of the set-up, as after opening a configured port
 }
 
 void OpenCallerLine(const LineRequest& request) {
@@ -187,34 +189,34 @@ DropFileFacts ParseDropFile(const std::string& drop_file_name,
 void UsePortOpener(PortOpener opener) { Opener() = std::move(opener); }
 
 void ReadDropFile() {
-  session.ErrorStage = 6;
-  DataFile file = DataFile::Open(FindFileAnyCase(session.DropFileDir), OpenMode::kInput,
-                                 session.MultiNode ? Share::kShared : Share::kPlain);
-  session.ErrorStage = 7;
+  door.ErrorStage = 6;
+  DataFile file = DataFile::Open(FindFileAnyCase(door.DropFileDir), OpenMode::kInput,
+                                 visit.MultiNode ? Share::kShared : Share::kPlain);
+  door.ErrorStage = 7;
   std::vector<std::string> lines = SplitLines(file.ReadAll());
   file.Close();
   if (lines.size() > kMaxLines) lines.resize(kMaxLines);
 
-  DropFileFacts facts = ParseDropFile(session.DropFileName, lines);
+  DropFileFacts facts = ParseDropFile(door.DropFileName, lines);
   if (!facts.known_format) {
-    session.ErrorStage = 10;
+    door.ErrorStage = 10;
     RaiseError(error_code::kStartup);
     return;
   }
 
   int minutes = facts.minutes;
   SetTimeLimit(minutes);
-  session.DisplayMode = facts.colour ? 1 : 0;
-  session.LocalMode = facts.local;
-  session.BaudText = facts.baud_text;
-  session.UserName = facts.user_name;
+  SetDisplayMode(facts.colour ? 1 : 0);
+  if (facts.local) MakeVisitLocal();
+  visit.BaudText = facts.baud_text;
+  visit.UserName = facts.user_name;
 
-  if (session.LocalMode) {
+  if (visit.LocalMode) {
     StartSysopConsole(/*caller_on_line=*/false, /*caller_on_stdio=*/false);
     return;
   }
   if (!facts.line_problem.empty()) {
-    session.ErrorStage = kCallerLineStage;
+    door.ErrorStage = kCallerLineStage;
     LineProblem() = facts.line_problem;
     RaiseError(error_code::kBadArgument);
     return;
@@ -222,12 +224,11 @@ void ReadDropFile() {
   LineRequest request;
   request.line = facts.line;
   request.handle = facts.handle;
-  request.port = LeadingNumber(session.PortSetting);
-  request.irq = LeadingNumber(session.IrqSetting);
+  request.port = LeadingNumber(door.PortSetting);
+  request.irq = LeadingNumber(door.IrqSetting);
   request.flow_control = 3;  // XON/XOFF and RTS/CTS
   OpenCallerLine(request);
-  WatchCarrier();
-  session.LineOpen = true;
+  StartUsingLine();
   StartSysopConsole(/*caller_on_line=*/true, CallerOnStdio(request));
 }
 

@@ -8,9 +8,9 @@
 
 namespace krv {
 
-// Reads the drop file at
-// session.DropFileDir, sets the caller's name, minutes, colour and local or
-// remote call, and opens the caller's line for a remote caller.
+// Reads the drop file at door.DropFileDir, sets the caller's name, minutes,
+// colour and local or remote call, and opens the caller's line for a remote
+// caller.
 void ReadDropFile();
 
 // Where a remote caller's line comes from: the port of configuration line 1,

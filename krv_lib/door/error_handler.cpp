@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "krv_lib/door/config.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/door/drop_file.h"
 #include "krv_lib/door/file_case.h"
 #include "krv_lib/door/setup_check.h"
@@ -19,7 +20,7 @@
 #include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -81,39 +82,39 @@ std::string FileLine(const std::string& path, int code) {
 StageMessage MessageForStage(int code) {
   std::string command_line = "Command line: " + ProgramName() + " " + CommandLineText();
   if (code == error_code::kStartup) {
-    switch (session.ErrorStage) {
+    switch (door.ErrorStage) {
       case 1:
         return {{"Too Many Command Line Parameters...", command_line, ""}, UsageText()};
       case 2:
         return {{"Invalid Parameters...", command_line, ""}, UsageText()};
       case 10:
         return {{"Invalid BBS Caller Information File Used...",
-                 ConfigLineSays(5, session.DropFileName),
+                 ConfigLineSays(5, door.DropFileName),
                  FileLine(ConfigFilePath())},
                 FormatList()};
       default:
         break;
     }
   }
-  switch (session.ErrorStage) {
+  switch (door.ErrorStage) {
     case 3:
-      return {{"Configuration File '" + session.ConfigFileName + "' Not Found...",
+      return {{"Configuration File '" + door.ConfigFileName + "' Not Found...",
                FileLine(ConfigFilePath(), code), ""}};
     case 4:
       return {{"Error Reading Configuration File... Aborting...", FileLine(ConfigFilePath())}};
     case 6:
-      return {{"Error Occured Opening " + session.DropFileName + " file...",
+      return {{"Error Occured Opening " + door.DropFileName + " file...",
                "Reason For Error 'File Not Found'. Check Path & Name.",
-               FileLine(session.DropFileDir, code)}};
+               FileLine(door.DropFileDir, code)}};
     case 7:
-      return {{"Error Occured Accessing " + session.DropFileName + " file...",
+      return {{"Error Occured Accessing " + door.DropFileName + " file...",
                "Reason For Error Unknown. Please contact Author for help.",
-               FileLine(FindFileAnyCase(session.DropFileDir), code)}};
+               FileLine(FindFileAnyCase(door.DropFileDir), code)}};
     case 8:
       return {{"An error has occured while setting users time...",
                "Please contact author of this error...", "Reason: " + CodeText(code)}};
     case kCallerLineStage:
-      return {{"Error Occured Opening The Caller's Line From " + session.DropFileName + "...",
+      return {{"Error Occured Opening The Caller's Line From " + door.DropFileName + "...",
                CallerLineProblem() + ".", "Check the door's set-up in your BBS."}};
     default:
       return {};
@@ -150,7 +151,7 @@ std::string ErrorFileLine(int code) {
 
 void AppendErrorFileLine(int code) {
   DataFile file = DataFile::Open(Identity().file_base_name + ".ERR", OpenMode::kAppend,
-                                 session.MultiNode ? Share::kShared : Share::kPlain);
+                                 visit.MultiNode ? Share::kShared : Share::kPlain);
   file.Append(ErrorFileLine(code));
   file.Close();
 }
@@ -160,8 +161,8 @@ void AppendErrorFileLine(int code) {
 // then the end of the visit without a log entry.
 [[noreturn]] void StartupErrorScreen(int code, const StageMessage& message) {
   // An error while this is written (the error file) ends the visit at once.
-  if (session.FatalReportDone) EndProcess();
-  session.FatalReportDone = true;
+  if (door.FatalReportDone) EndProcess();
+  door.FatalReportDone = true;
   Screen().SetColours(7, 0);
   Screen().ClearWindow();
   for (const std::string& line : message.lines) SysopMessageLine(line);
@@ -209,7 +210,7 @@ void InstallDoorErrorHandler() {
 }
 
 void HandleError(int code) {
-  if (code == error_code::kPermissionDenied && session.MultiNode) {
+  if (code == error_code::kPermissionDenied && visit.MultiNode) {
     WaitOutSharingConflict();
     const bool grace_over = HangupSeenAt() >= 0 && HangupGraceLeft() <= 0;
     if (SharingConflictsInARow() > kMaxRetries || grace_over) FatalErrorReport(code, FailedPath());
@@ -221,8 +222,8 @@ void HandleError(int code) {
 void FatalErrorReport(int code, std::string path) {
   // An error while the report itself is written (the error file cannot be
   // written, the line drops) ends the visit at once.
-  if (!session.FatalReportDone) {
-    session.FatalReportDone = true;
+  if (!door.FatalReportDone) {
+    door.FatalReportDone = true;
     for (int i = 0; i < 23; ++i) PutText(0, 0, 0, 0, 1);
     std::vector<std::string> lines = {CodeText(code)};
     if (!path.empty()) lines.push_back("File: " + path);
@@ -243,7 +244,7 @@ void NoteMendedError(int code, std::string_view what_was_done) {
   std::string line = ErrorFileLine(code);
   line.insert(line.size() - 2, ": " + std::string(what_was_done));
   DataFile file = DataFile::Open(Identity().file_base_name + ".ERR", OpenMode::kAppend,
-                                 session.MultiNode ? Share::kShared : Share::kPlain);
+                                 visit.MultiNode ? Share::kShared : Share::kPlain);
   file.Append(line);
   file.Close();
 }

@@ -10,6 +10,7 @@
 
 #include "krv_lib/door/config.h"
 #include "krv_lib/door/config_form.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/door/drop_file.h"
 #include "krv_lib/door/error_handler.h"
 #include "krv_lib/door/file_case.h"
@@ -17,9 +18,10 @@
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/files.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -140,13 +142,13 @@ std::string PortSettingProblem(const std::string& setting) {
 }
 
 void RefuseBrokenDoorSetup() {
-  session.ErrorStage = kStageDoorSetupCheck;
+  door.ErrorStage = kStageDoorSetupCheck;
   std::vector<std::optional<SetupProblem>> problems = {DoorDirectoryProblem(),
                                                        SecondScoreTableProblem(ConfigFilePath())};
   // Bulletins are written only when both lines name one.
-  if (!session.AsciiBulletinPath.empty() && !session.AnsiBulletinPath.empty()) {
-    problems.push_back(BulletinFolderProblem(session.AsciiBulletinPath, 8));
-    problems.push_back(BulletinFolderProblem(session.AnsiBulletinPath, 9));
+  if (!door.AsciiBulletinPath.empty() && !door.AnsiBulletinPath.empty()) {
+    problems.push_back(BulletinFolderProblem(door.AsciiBulletinPath, 8));
+    problems.push_back(BulletinFolderProblem(door.AnsiBulletinPath, 9));
   }
   for (const std::optional<SetupProblem>& problem : problems) {
     if (!problem) continue;
@@ -222,13 +224,13 @@ std::optional<std::vector<std::string>> ReadConfiguration(const std::string& pat
 }
 
 void CheckCallersLine(Report& report) {
-  std::string problem = PortSettingProblem(session.PortSetting);
-  std::string said = ConfigLineSays(1, session.PortSetting);
+  std::string problem = PortSettingProblem(door.PortSetting);
+  std::string said = ConfigLineSays(1, door.PortSetting);
   if (!problem.empty()) {
     report.Problem(said + " - " + problem + ".");
     return;
   }
-  int port = LeadingNumber(SplitPortText(session.PortSetting)->port);
+  int port = LeadingNumber(SplitPortText(door.PortSetting)->port);
   if (port == 0)
     report.Ok(said + " - the caller is on the door's standard input and output.");
   else
@@ -251,7 +253,7 @@ std::string HandOver(const DropFileFacts& facts) {
 }
 
 void CheckDropFile(const std::vector<std::string>& config, Report& report) {
-  std::string name = session.DropFileName;
+  std::string name = door.DropFileName;
   bool known_name = ParseDropFile(name, {}).known_format;
   if (known_name) {
     report.Ok(ConfigLineSays(5, name) + ".");
@@ -262,7 +264,7 @@ void CheckDropFile(const std::vector<std::string>& config, Report& report) {
   }
 
   std::string dir = Trim(config[5]);
-  std::string joined = FullPath(session.DropFileDir);
+  std::string joined = FullPath(door.DropFileDir);
   if (!dir.empty() && dir.back() != '/') {
     report.Problem(ConfigLineSays(6, dir) + " - no trailing \"/\", so the door reads " + joined +
                    ".");
@@ -277,7 +279,7 @@ void CheckDropFile(const std::vector<std::string>& config, Report& report) {
   report.Ok(ConfigLineSays(6, dir) + " - the drop file is " + joined + ".");
   if (!known_name) return;
 
-  std::string path = FindFileAnyCase(session.DropFileDir);
+  std::string path = FindFileAnyCase(door.DropFileDir);
   if (IsFolder(path)) {
     report.Problem("The drop file " + joined + " is a folder, not a file.");
     return;
@@ -304,12 +306,12 @@ void CheckDropFile(const std::vector<std::string>& config, Report& report) {
 }
 
 void CheckBulletins(Report& report) {
-  if (session.AsciiBulletinPath.empty() || session.AnsiBulletinPath.empty()) {
+  if (door.AsciiBulletinPath.empty() || door.AnsiBulletinPath.empty()) {
     report.Note("Lines 8 and 9 (bulletins): both must be set for the door to write bulletins.");
     return;
   }
-  const std::pair<int, const std::string*> bulletins[] = {{8, &session.AsciiBulletinPath},
-                                                          {9, &session.AnsiBulletinPath}};
+  const std::pair<int, const std::string*> bulletins[] = {{8, &door.AsciiBulletinPath},
+                                                          {9, &door.AnsiBulletinPath}};
   for (const auto& [line, path] : bulletins) {
     if (std::optional<SetupProblem> problem = BulletinFolderProblem(*path, line))
       report.Problem(*problem);
@@ -325,22 +327,22 @@ void CheckSettings(const std::vector<std::string>& config, bool local, Report& r
     CheckCallersLine(report);
 
   std::string multi = Trim(config[1]);
-  if (session.MultiNode)
+  if (visit.MultiNode)
     report.Ok(ConfigLineSays(2, multi) + " - nodes share the score files.");
   else if (multi.empty() || UpperCase(multi) == "N")
     report.Ok(ConfigLineSays(2, multi) + " - single node.");
   else
     report.Note(ConfigLineSays(2, multi) + " - only Y means multi-node, so single node.");
-  report.Ok(ConfigLineSays(3, session.BbsName) + ".");
-  report.Ok(ConfigLineSays(4, session.SysopName) + ".");
+  report.Ok(ConfigLineSays(3, door.BbsName) + ".");
+  report.Ok(ConfigLineSays(4, door.SysopName) + ".");
   if (!local) CheckDropFile(config, report);
-  if (UpperCase(session.LogSwitch) == "LOG")
-    report.Ok(ConfigLineSays(7, session.LogSwitch) + " - visits are logged in " +
+  if (UpperCase(door.LogSwitch) == "LOG")
+    report.Ok(ConfigLineSays(7, door.LogSwitch) + " - visits are logged in " +
               FullPath(Identity().file_base_name + ".LOG") + ".");
   else
-    report.Ok(ConfigLineSays(7, session.LogSwitch) + " - no activity log.");
+    report.Ok(ConfigLineSays(7, door.LogSwitch) + " - no activity log.");
   CheckBulletins(report);
-  report.Ok(ConfigLineSays(10, session.DoorName) + ".");
+  report.Ok(ConfigLineSays(10, door.DoorName) + ".");
   if (ProgramCheck()) {
     const std::vector<std::string> program_lines(config.begin() + kDoorConfigLines, config.end());
     for (CheckLine& line : ProgramCheck()(program_lines)) report.Add(std::move(line));
@@ -383,8 +385,8 @@ std::vector<CheckLine> CheckDoorSetup(const std::string& config_name, bool local
 
   std::string path = FindFileAnyCase(config_name);
   if (std::optional<std::vector<std::string>> config = ReadConfiguration(path, report)) {
-    session.ConfigFileName = UpperCase(config_name);
-    session.LocalMode = local;
+    door.ConfigFileName = UpperCase(config_name);
+    if (local) MakeVisitLocal();
     TakeStartupLines(*config);
     CheckSettings(*config, local, report);
     if (std::optional<SetupProblem> problem = SecondScoreTableProblem(path))

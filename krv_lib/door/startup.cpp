@@ -9,6 +9,7 @@
 #include "krv_lib/door/activity_log.h"
 #include "krv_lib/door/config.h"
 #include "krv_lib/door/display_mode.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/door/door_text.h"
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/local_screen.h"
@@ -20,8 +21,9 @@
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/status_line.h"
 #include "krv_lib/terminal/text_helpers.h"
+#include "krv_lib/terminal/time_limit.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -31,19 +33,15 @@ ConsoleStarter& Starter() {
   return starter;
 }
 
-// The multi-node visit must be over by 23:59:55, before the next day's
-// maintenance of the shared score files.
-constexpr double kLastSecondOfVisits = 86400.0 - 5.0;
-
 void MidnightPrompt() {
   WriteLine();
-  WriteLine("Your time has been adjusted to " + std::to_string(session.AdjustedMinutes) +
+  WriteLine("Your time has been adjusted to " + std::to_string(visit.AdjustedMinutes) +
             " minutes for Maintenance at midnight.");
   WriteLine();
   WriteText("Do you wish to proceed [Y]es / [N]o ?");
   for (;;) {
     GetKey(2);
-    std::string key = UpperCase(session.InKey);
+    std::string key = UpperCase(visit.InKey);
     if (key == "Y") break;
     if (key == "N") {
       ExitDoor(ExitReason::kRefusedTimeAdjustment);
@@ -90,27 +88,25 @@ void DoorStartup() {
   Hooks().WriteLog = [](ExitReason reason) { WriteLog(reason); };
 
   Screen().ClearAll();
-  session.SessionPhase = 1;
-  session.LineOpen = false;
+  visit.SessionPhase = 1;
 
   ReadSessionSetup();
 
-  if (session.LocalMode) session.DisplayMode = DetectLocalDisplay();
-  if (!session.MultiNode) session.AdjustedMinutes = 0;
+  if (visit.LocalMode) SetDisplayMode(DetectLocalDisplay());
   DrawStatusLine();
   ResetLocalColours();
 
-  session.LogInLine = "IN: " + session.UserName + " " + TimeText().substr(0, 5) + " " +
-                      DateText() + " " + session.BaudText + " " +
-                      (session.DisplayMode == 1 ? "Color" : "Mono");
+  door.LogInLine = "IN: " + visit.UserName + " " + TimeText().substr(0, 5) + " " +
+                      DateText() + " " + visit.BaudText + " " +
+                      (visit.DisplayMode == 1 ? "Color" : "Mono");
   ShowDoorBanner();
-  if (session.AdjustedMinutes > 0) MidnightPrompt();
+  if (visit.AdjustedMinutes > 0) MidnightPrompt();
 
-  if (session.DisplayMode != 1) {
+  if (visit.DisplayMode != 1) {
     ChooseDisplayMode();
     return;
   }
-  if (session.AdjustedMinutes == 0) {
+  if (visit.AdjustedMinutes == 0) {
     WriteLine();
     WriteText("Press any key to continue...");
     GetKey(0);
@@ -118,29 +114,12 @@ void DoorStartup() {
 }
 
 void SetTimeLimit(int& minutes) {
-  session.ErrorStage = 8;
-  if (minutes > 99) minutes = 99;
-  // Minutes come from 16-bit values, so 32 bits hold their seconds; the
-  // 64-bit product only guards against a caller passing anything wider.
-  std::int64_t seconds = static_cast<std::int64_t>(minutes) * 60 - 5;
-  session.SecondsLeft = seconds < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(seconds);
-
-  double now = DayClock();
-  double until_cut = kLastSecondOfVisits - now;
-  auto seconds_until_cut = static_cast<std::int32_t>(RoundHalfEven(until_cut));
-  if (session.MultiNode && seconds_until_cut < session.SecondsLeft) {
-    session.AdjustedMinutes = static_cast<std::int32_t>(RoundHalfEven(until_cut / 60.0));
-    session.SecondsLeft = seconds_until_cut;
-    session.SessionEnd = static_cast<std::int32_t>(kLastSecondOfVisits);
-  } else {
-    session.AdjustedMinutes = 0;
-    session.SessionEnd = static_cast<std::int32_t>(RoundHalfEven(now + session.SecondsLeft));
-  }
-  session.SessionStart = static_cast<std::int32_t>(RoundHalfEven(now));
+  door.ErrorStage = 8;
+  StartTimeLimit(minutes);
 }
 
 void ShowDoorBanner() {
-  session.ErrorStage = 0;
+  door.ErrorStage = 0;
   PutText(1, 1, 7, 0, 0);
   PutText(-1, -1, 16, 0, 0);
 
@@ -149,18 +128,17 @@ void ShowDoorBanner() {
   PutText(1, 1, 7, 0, 1, title);
   WriteLine(rule);
   WriteLine();
-  WriteLine(std::string(session.MultiNode ? "Multi-Node" : "Single Node") + " Operation");
+  WriteLine(std::string(visit.MultiNode ? "Multi-Node" : "Single Node") + " Operation");
   WriteLine();
   WriteLine(rule);
 }
 
+void EndStartup() { visit.SessionPhase = 2; }
+
 void FinishProcess() {
   StopMonitorServer();
   StopConsole();
-  if (session.LineOpen) {
-    CloseLine();
-    session.LineOpen = false;
-  }
+  CloseLine();
 }
 
 }  // namespace krv

@@ -15,7 +15,11 @@ namespace krv {
 void SetCommandLine(const std::vector<std::string>& words);
 
 void DoorStartup();
+// The caller's time limit (StartTimeLimit), set under its own start-up stage.
 void SetTimeLimit(int& minutes);
+// The start-up is over and the game begins: a time limit that runs out now
+// ends the visit at once.
+void EndStartup();
 void ShowDoorBanner();
 
 // The sysop's console for this visit: a visit without a caller on the line
@@ -31,7 +35,7 @@ using ConsoleStarter = std::function<void(ConsoleKind)>;
 void UseConsoleStarter(ConsoleStarter starter);
 
 // Called by the program entry after the visit ended (any way): restores the
-// sysop's terminal and the caller's line settings.
+// sysop's terminal and closes the caller's line.
 void FinishProcess();
 
 }  // namespace krv

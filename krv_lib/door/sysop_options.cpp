@@ -14,7 +14,6 @@
 #include "krv_lib/platform/files.h"
 #include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
 
 namespace krv {
 namespace {

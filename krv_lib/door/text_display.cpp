@@ -20,7 +20,7 @@
 #include "krv_lib/terminal/pause.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -37,7 +37,7 @@ constexpr int kPageLines = 18;
 // length leans a column to the left.
 int CentredColumn(std::size_t length) { return 40 - static_cast<int>((length + 1) / 2); }
 
-Share SharedWhenMultiNode() { return session.MultiNode ? Share::kShared : Share::kPlain; }
+Share SharedWhenMultiNode() { return visit.MultiNode ? Share::kShared : Share::kPlain; }
 
 // The bytes an opening screen shows: all but the last (normally the
 // end-of-file mark) of a file within the size limit, the first 32768 of a
@@ -72,7 +72,7 @@ std::vector<std::string> InstructionLines() {
 // Sends one part of the opening screen to both screens.
 void ShowPart(const std::string& part) {
   ConsoleRawWrite(part);
-  if (!session.LocalMode) {
+  if (!visit.LocalMode) {
     CheckCarrier();
     SendString(part);
   }
@@ -95,7 +95,7 @@ void ShowOpeningScreen(int mode) {
     ConsoleRawWrite(std::string_view(text).substr(at, piece));
     CheckCarrier();
     std::string key = PollKeys();
-    if (!session.LocalMode) SendString(std::string_view(text).substr(at, piece));
+    if (!visit.LocalMode) SendString(std::string_view(text).substr(at, piece));
     if (UpperCase(key) == "S") return;
   }
   if (at < text.size()) ShowPart(text.substr(at));
@@ -173,7 +173,7 @@ void ShowInstructions(int border_char, int title_colour, int text_colour, int pr
       PutNext(prompt_colour, -1, "]bort ");
       PutNext(key_colour, -1, "***");
       GetKey(1);
-      if (UpperCase(session.InKey) == "A") return;
+      if (UpperCase(visit.InKey) == "A") return;
       ClearLineFrom(23, 26);
       for (int row = 4; row <= 21; ++row) ClearLineFrom(row, 1);
     }

@@ -2,6 +2,7 @@
 
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -37,17 +38,22 @@ void OpenConfiguredPort(int port, int irq, int flow_control) {
   });
 }
 
-void WatchCarrier() {
+void StartUsingLine() {
   if (Line()) Line()->WatchCarrier(true);
+  visit.LineOpen = true;
 }
 
 void CloseLine() {
+  if (!visit.LineOpen) return;
+  visit.LineOpen = false;
   if (!Line()) return;
   // The object stays (tests inspect a closed memory line); it is only no
   // longer waited on.
   Line()->Close();
   UnregisterInputSource(Line().get());
 }
+
+void MakeVisitLocal() { visit.LocalMode = true; }
 
 void ClearReceiveBuffer() {
   if (Line()) Line()->ClearReceiveBuffer();

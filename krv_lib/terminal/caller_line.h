@@ -11,12 +11,18 @@
 
 namespace krv {
 
-// Opens the caller's line: port 0 is the door's stdin/stdout, 1-4 and the
+// Opens the caller's line of configuration line 1: port 0 is the door's stdin/stdout, 1-4 and the
 // classic base addresses are serial devices; anything else raises error 57
 // through the error hook. flow_control 3 = XON/XOFF and RTS/CTS.
 void OpenConfiguredPort(int port, int irq, int flow_control);
-void WatchCarrier();
+// The line opened is the visit's from now on: its carrier is watched, and
+// it is closed when the visit ends.
+void StartUsingLine();
+// Closes the visit's line, when one is open.
 void CloseLine();
+// No caller on the line from now on: a local visit, or a caller who has
+// gone. Nothing is sent or read there any more.
+void MakeVisitLocal();
 void ClearReceiveBuffer();
 bool DataWaiting();
 // The next whole key received; empty when none is waiting.

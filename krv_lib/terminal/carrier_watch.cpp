@@ -6,19 +6,19 @@
 #include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 
 bool CallerGone() {
-  return HangupSignalled() || (session.LineOpen && !session.LocalMode && CarrierLost());
+  return HangupSignalled() || (visit.LineOpen && !visit.LocalMode && CarrierLost());
 }
 
 void CheckCarrier() {
-  if (!session.LineOpen || session.LocalMode) return;
+  if (!visit.LineOpen || visit.LocalMode) return;
   // A hang-up signal from the BBS means the same as a dropped carrier.
   if (!CarrierLost() && !HangupSignalled()) return;
-  session.LocalMode = true;
+  MakeVisitLocal();
   Screen().SetWindow(1, 25);
   PutText(1, 1, 16, 0, 0);
   PutAt(23, 1, 12, 0, "Carrier Dropped !!!");
@@ -28,15 +28,15 @@ void CheckCarrier() {
 void CheckHangup() {
   // A local game whose keyboard has ended (stdin at its end, the terminal
   // closed) can only wait out the idle limit: it ends as a hang-up does.
-  bool keyboard_gone = session.LocalMode && !session.LineOpen && LocalKeyboardGone();
+  bool keyboard_gone = visit.LocalMode && !visit.LineOpen && LocalKeyboardGone();
   if (!HangupSignalled() && !keyboard_gone) return;
-  if (!session.LocalMode && session.LineOpen) {
+  if (!visit.LocalMode && visit.LineOpen) {
     CheckCarrier();
     return;
   }
   // Told to hang up with nobody on the line (a local session's terminal
   // closed, or the process is being stopped): no key can come any more.
-  if (session.ExitReason != ExitReason::kNone) CloseLineAndEnd();  // already on the way out
+  if (visit.ExitReason != ExitReason::kNone) CloseLineAndEnd();  // already on the way out
   ExitDoor(ExitReason::kCarrierDropped);
 }
 

@@ -12,7 +12,7 @@
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/time_limit.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -69,7 +69,7 @@ void Write(Half& half, std::string text) {
     half.row = half.first_row;
     half.col = 1;
   }
-  if (!session.LocalMode) SendString(PositionSequence(half.row, half.col) + text);
+  if (!visit.LocalMode) SendString(PositionSequence(half.row, half.col) + text);
   LocalScreen& screen = Screen();
   screen.SetColours(half.local_fg, 0);
   screen.MoveCursor(half.row, half.col);
@@ -82,7 +82,7 @@ void Erase(Half& half) {
   if (half.row == half.first_row && half.col == kFirstTextColumn) return;
   Screen().MoveCursor(half.row, half.col);
   Screen().Print(kLocalBackspace);
-  if (!session.LocalMode) SendString(PositionSequence(half.row, half.col) + std::string(kRemoteBackspace));
+  if (!visit.LocalMode) SendString(PositionSequence(half.row, half.col) + std::string(kRemoteBackspace));
   if (half.col == kFirstTextColumn) {
     half.row -= 1;
     half.col = kWrapColumn;
@@ -93,13 +93,13 @@ void Erase(Half& half) {
 
 bool Printable(const std::string& key) { return (key >= " " && key <= "~") || key == "\r"; }
 
-bool KeyWaiting() { return LocalKeyWaiting() || (!session.LocalMode && DataWaiting()); }
+bool KeyWaiting() { return LocalKeyWaiting() || (!visit.LocalMode && DataWaiting()); }
 
 }  // namespace
 
 void SplitScreenChat() {
   BoardCovered chat_screen;
-  session.InKey.clear();
+  visit.InKey.clear();
   DrawChatScreen();
 
   Half caller(3, 11, 11);
@@ -108,20 +108,20 @@ void SplitScreenChat() {
     CheckTimeLimit(0);
     CheckCarrier();
     CheckHangup();
-    session.InKey.clear();
+    visit.InKey.clear();
     // A wake without a key (a long quiet spell, a signal) starts the next
     // turn, so the line and the time are looked at again.
     if (!KeyWaiting()) WaitForInput(kIdleWait);
     std::string sysop_key = ReadLocalKey();
-    if (!session.LocalMode) session.InKey = NextRemoteKey();
+    if (!visit.LocalMode) visit.InKey = NextRemoteKey();
 
     if (sysop_key == "\x1b") {
-      session.LastActivity = static_cast<std::int32_t>(RoundHalfEven(DayClock()));
+      visit.LastActivity = static_cast<std::int32_t>(RoundHalfEven(DayClock()));
       return;
     }
     if (sysop_key == "\b") Erase(sysop);
-    if (session.InKey == "\a" || session.InKey == "\b") Erase(caller);
-    if (Printable(session.InKey)) Write(caller, session.InKey);
+    if (visit.InKey == "\a" || visit.InKey == "\b") Erase(caller);
+    if (Printable(visit.InKey)) Write(caller, visit.InKey);
     if (Printable(sysop_key)) Write(sysop, sysop_key);
   }
 }

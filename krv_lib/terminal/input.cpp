@@ -15,7 +15,7 @@
 #include "krv_lib/terminal/sysop_keys.h"
 #include "krv_lib/terminal/time_limit.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -75,7 +75,7 @@ std::int32_t NowSecond() { return static_cast<std::int32_t>(RoundHalfEven(DayClo
 // means the clock wrapped in between. LastActivity is rounded to the second,
 // so up to half a second below zero is "just now", not a wrap.
 double SecondsSinceActivity() {
-  double idle = DayClock() - session.LastActivity;
+  double idle = DayClock() - visit.LastActivity;
   return idle < -1 ? idle + kSecondsPerDay : std::max(idle, 0.0);
 }
 
@@ -134,7 +134,7 @@ void EraseLast(Field& f) {
   f.text.pop_back();
   f.col -= 1;
   Screen().Print(kLocalBackspace);
-  if (!session.LocalMode) SendString(kRemoteBackspace);
+  if (!visit.LocalMode) SendString(kRemoteBackspace);
 }
 
 void BlankDefault(Field& f) {
@@ -155,7 +155,7 @@ void Append(Field& f, char key) {
   if (f.row > 0) screen.MoveCursor(f.row, f.col);
   screen.ShowCursor(true);
   screen.Print(std::string(1, key));
-  if (!session.LocalMode) {
+  if (!visit.LocalMode) {
     CheckCarrier();
     std::string echo = f.positioned_echo && f.row > 0 ? PositionSequence(f.row, f.col) : "";
     SendString(echo + key);
@@ -173,25 +173,25 @@ void DiscardTypedAhead() {
 }  // namespace
 
 std::string ReadRemoteKey() {
-  if (!DataWaiting()) return session.InKey;
+  if (!DataWaiting()) return visit.InKey;
   // Only the last key of what has arrived counts, so a held-down key cannot
   // run ahead of the screen.
   std::string last;
   for (std::string key = ReadKey(); !key.empty(); key = ReadKey()) last = std::move(key);
-  session.InKey = RemoteKeyName(last);
-  return session.InKey;
+  visit.InKey = RemoteKeyName(last);
+  return visit.InKey;
 }
 
 std::string PollKeys() {
-  session.InKey = ReadLocalKey();
-  if (!session.LocalMode) ReadRemoteKey();
-  return session.InKey;
+  visit.InKey = ReadLocalKey();
+  if (!visit.LocalMode) ReadRemoteKey();
+  return visit.InKey;
 }
 
 std::string NextRemoteKey() {
-  if (!DataWaiting()) return session.InKey;
-  session.InKey = RemoteKeyName(ReadKey());
-  return session.InKey;
+  if (!DataWaiting()) return visit.InKey;
+  visit.InKey = RemoteKeyName(ReadKey());
+  return visit.InKey;
 }
 
 void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
@@ -199,7 +199,7 @@ void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
   SetColor(fg, bg);
   Field field{row, col, fg, bg, max_len, positioned_echo == 1, preset, {}, false};
   PrepareField(field);
-  session.LastActivity = NowSecond();
+  visit.LastActivity = NowSecond();
   ClearReceiveBuffer();
   DiscardTypedAhead();
 
@@ -207,53 +207,53 @@ void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
     if (SecondsSinceActivity() >= kInactivitySeconds) InactivityTimeOut();
     CheckCarrier();
     CheckTimeLimit(0);
-    if (session.WarningDue) {
-      int fg_before = session.CurrentFg;
-      int bg_before = session.CurrentBg;
+    if (visit.WarningDue) {
+      int fg_before = visit.CurrentFg;
+      int bg_before = visit.CurrentBg;
       ShowTimeWarning();
-      session.CurrentFg = fg_before;
-      session.CurrentBg = bg_before;
-      PutNext(session.CurrentFg, session.CurrentBg, "");
+      visit.CurrentFg = fg_before;
+      visit.CurrentBg = bg_before;
+      PutNext(visit.CurrentFg, visit.CurrentBg, "");
     }
-    if (session.ChatEnded) {
-      session.InKey = "END_CHAT";
-      session.ChatEnded = false;
+    if (visit.ChatEnded) {
+      visit.InKey = "END_CHAT";
+      visit.ChatEnded = false;
       return;
     }
 
-    session.InKey = ReadLocalKey();
-    if (IsExtendedKey(session.InKey)) {
-      char scan = Upper(session.InKey[1]);
+    visit.InKey = ReadLocalKey();
+    if (IsExtendedKey(visit.InKey)) {
+      char scan = Upper(visit.InKey[1]);
       bool chat_starts = scan == 'A' && BoardShown();
       HandleSysopKey(scan);
       std::string name = LocalKeyName(scan);
       if (!name.empty()) {
-        session.InKey = name;
+        visit.InKey = name;
         return;
       }
       // After a chat InKey holds what the chat left in it.
-      if (!chat_starts) session.InKey = std::string(1, scan);
+      if (!chat_starts) visit.InKey = std::string(1, scan);
     }
-    if (!session.LocalMode) session.InKey = max_len > 1 ? NextRemoteKey() : ReadRemoteKey();
+    if (!visit.LocalMode) visit.InKey = max_len > 1 ? NextRemoteKey() : ReadRemoteKey();
 
-    const std::string key = session.InKey;
+    const std::string key = visit.InKey;
     if (key.empty()) {
       // After a chat the next turn answers at once; otherwise nothing can
       // happen until a key, the time-out or the next minute change.
-      if (!session.ChatEnded) {
+      if (!visit.ChatEnded) {
         CheckHangup();
         WaitForNextTurn();
       }
       continue;
     }
-    session.LastActivity = NowSecond();
+    visit.LastActivity = NowSecond();
 
     if (max_len > 1 && (key == "\b" || key == "\a")) {
       EraseLast(field);
       continue;
     }
     if (key == "\r" && max_len > 1) {
-      session.InKey = field.text;
+      visit.InKey = field.text;
       return;
     }
     if (!ClassAccepts(char_class, key)) continue;

@@ -1,4 +1,4 @@
-// Input layer: keys from the caller and the sysop merged into session.InKey,
+// Input layer: keys from the caller and the sysop merged into visit.InKey,
 // with the field editor, the sysop keys and the 300-second time-out.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 namespace krv {
 
-// Result in session.InKey. In a field input `col` is updated to the column
+// Result in visit.InKey. In a field input `col` is updated to the column
 // after the field's text. `preset` is the field's default text, which the
 // first typed character replaces; for a one-key read (max_len 1, row -1) it
 // is a prompt written first.

@@ -5,7 +5,7 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/carrier_watch.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -30,7 +30,7 @@ void MapToMonochrome(int& fg, int& bg) {
 }
 
 void SendToCaller(const std::string& bytes) {
-  if (session.LocalMode) return;
+  if (visit.LocalMode) return;
   CheckCarrier();
   SendString(bytes);
 }
@@ -41,13 +41,15 @@ std::string PositionSequence(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
+void SetDisplayMode(int mode) { visit.DisplayMode = mode; }
+
 void SetColor(int fg, int bg) {
-  if (session.DisplayMode == 2) MapToMonochrome(fg, bg);
+  if (visit.DisplayMode == 2) MapToMonochrome(fg, bg);
 
   std::string fg_seq;
   if (fg >= 0 && fg <= 15) {
     Screen().SetColours(fg, -1);
-    session.CurrentFg = fg;
+    visit.CurrentFg = fg;
     fg_seq = kForegroundSequences[fg];
   } else if (fg == kClearScreen) {
     fg_seq = "\x1b[2J";
@@ -55,12 +57,12 @@ void SetColor(int fg, int bg) {
   // "ESC[0;..m" resets every attribute on the caller's side, the background
   // too, so a background in force must be sent again behind it.
   bool resets_attributes = fg >= 0 && !(fg >= 8 && fg <= 15);
-  if (resets_attributes && bg < 0 && session.CurrentBg != 0) bg = session.CurrentBg;
+  if (resets_attributes && bg < 0 && visit.CurrentBg != 0) bg = visit.CurrentBg;
 
   std::string bg_seq;
   if (bg >= 0 && bg <= 7) {
     Screen().SetColours(-1, bg);
-    session.CurrentBg = bg;
+    visit.CurrentBg = bg;
     bg_seq = kBackgroundSequences[bg];
   }
 
@@ -79,7 +81,7 @@ void PutText(int row, int col, int fg, int bg, int line_mode, std::string_view t
   SetColor(fg, bg);
   CheckCarrier();
   // A lone bell is never sent; it rings only on a local session's screen.
-  if (text == "\a" && !session.LocalMode) text = {};
+  if (text == "\a" && !visit.LocalMode) text = {};
 
   std::string copy;
   if (row > 0) copy = PositionSequence(row, col);
@@ -95,7 +97,7 @@ void PutText(int row, int col, int fg, int bg, int line_mode, std::string_view t
     screen.Print(text);
     if (line_mode == 1) screen.NewLine();
   }
-  if (!session.LocalMode && !copy.empty()) SendString(copy);
+  if (!visit.LocalMode && !copy.empty()) SendString(copy);
 }
 
 void ClearLineFrom(int row, int col) {
@@ -109,8 +111,8 @@ void ClearLineFrom(int row, int col) {
 
 void ResetLocalColours() {
   Screen().SetColours(7, 0);
-  session.CurrentFg = 7;
-  session.CurrentBg = 0;
+  visit.CurrentFg = 7;
+  visit.CurrentBg = 0;
 }
 
 // There is no BIOS data area to read on Linux. The sysop's screen is a

@@ -1,5 +1,5 @@
 // Output layer: every text the door shows goes to the sysop's local screen
-// and, unless session.LocalMode, to the caller as ANSI.
+// and, unless visit.LocalMode, to the caller as ANSI.
 //
 // -1 for a row, column or colour leaves it unchanged; foreground 16 clears
 // the screen.
@@ -10,6 +10,9 @@
 
 namespace krv {
 
+// The caller's display: 1 colour, 2 monochrome (every colour then mapped
+// to black, grey or white), 0 not known yet.
+void SetDisplayMode(int mode);
 void SetColor(int fg, int bg);
 // line_mode: 1 end the line on both sides; 3 caller only, with CR LF;
 // 0 or -1 no line end.

@@ -5,7 +5,6 @@
 #include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/input.h"
-#include "session_state.h"
 
 namespace krv {
 

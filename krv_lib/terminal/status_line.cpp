@@ -5,7 +5,7 @@
 
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/terminal/door_identity.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
@@ -44,15 +44,15 @@ void DrawStatusLine() {
   screen.SetColours(0, 7);
   screen.ClearWindow();
 
-  session.MinutesLeft = session.SecondsLeft / 60;
+  visit.MinutesLeft = visit.SecondsLeft / 60;
   std::string title = Identity().title + " " + Identity().version;
-  WriteLocal(24, 3, "Baud: " + session.BaudText);
+  WriteLocal(24, 3, "Baud: " + visit.BaudText);
   WriteLocal(24, (79 - static_cast<int>(title.size())) / 2, title);
   WriteLocal(24, 65, "     Time:");
-  WriteLocal(24, 75, (session.MinutesLeft >= 0 ? " " : "") + std::to_string(session.MinutesLeft) + " ");
+  WriteLocal(24, 75, (visit.MinutesLeft >= 0 ? " " : "") + std::to_string(visit.MinutesLeft) + " ");
   screen.NewLine();
 
-  const std::string& name = session.UserName;
+  const std::string& name = visit.UserName;
   int stars = 18 - static_cast<int>(name.size());
   WriteLocal(25, 3, "User: [" + name.substr(0, 19) + " " + std::string(stars > 0 ? stars : 0, '*') + "]");
   WriteLocal(25, 32, "[F1]=TimeUp");

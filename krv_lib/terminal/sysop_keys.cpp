@@ -6,7 +6,7 @@
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/time_limit.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 
@@ -32,7 +32,7 @@ void HandleSysopKey(char scan) {
       break;
     case 'A':
       if (BoardShown()) {
-        session.ChatEnded = true;
+        visit.ChatEnded = true;
         SplitScreenChat();
       }
       break;

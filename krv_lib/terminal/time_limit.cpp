@@ -1,7 +1,9 @@
 #include "krv_lib/terminal/time_limit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "krv_lib/platform/clock.h"
@@ -11,12 +13,15 @@
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/status_line.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 namespace {
 
 constexpr int kSecondsPerDay = 86400;
+// The multi-node visit must be over by 23:59:55, before the next day's
+// maintenance of the shared score files.
+constexpr double kLastSecondOfVisits = 86400.0 - 5.0;
 // Waits end this far past the moment they aim at, so the rounded day clock
 // has surely moved on when the door looks again.
 constexpr double kWakeMargin = 0.001;
@@ -27,7 +32,7 @@ constexpr double kWakeMargin = 0.001;
 // check came late and the time is over; the same rule gives that.
 double SessionClock() {
   double now = DayClock();
-  if (RoundHalfEven(now) < session.SessionStart) now += kSecondsPerDay;
+  if (RoundHalfEven(now) < visit.SessionStart) now += kSecondsPerDay;
   return now;
 }
 
@@ -39,53 +44,74 @@ void RingBell() { PutNext(-1, -1, "\a"); }
 
 }  // namespace
 
+void StartTimeLimit(int& minutes) {
+  if (minutes > 99) minutes = 99;
+  // Minutes come from 16-bit values, so 32 bits hold their seconds; the
+  // 64-bit product only guards against a caller passing anything wider.
+  std::int64_t seconds = static_cast<std::int64_t>(minutes) * 60 - 5;
+  visit.SecondsLeft = seconds < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(seconds);
+
+  double now = DayClock();
+  double until_cut = kLastSecondOfVisits - now;
+  auto seconds_until_cut = static_cast<std::int32_t>(RoundHalfEven(until_cut));
+  if (visit.MultiNode && seconds_until_cut < visit.SecondsLeft) {
+    visit.AdjustedMinutes = static_cast<std::int32_t>(RoundHalfEven(until_cut / 60.0));
+    visit.SecondsLeft = seconds_until_cut;
+    visit.SessionEnd = static_cast<std::int32_t>(kLastSecondOfVisits);
+  } else {
+    visit.AdjustedMinutes = 0;
+    visit.SessionEnd = static_cast<std::int32_t>(RoundHalfEven(now + visit.SecondsLeft));
+  }
+  visit.SessionStart = static_cast<std::int32_t>(RoundHalfEven(now));
+}
+
 void CheckTimeLimit(int forced) {
   std::int32_t now = RoundHalfEven(SessionClock());
-  session.SecondsLeft = session.SessionEnd - now;
-  session.MinutesLeft = FloorMinutes(session.SecondsLeft);
-  if (forced == 0 && session.MinutesLeft == session.LastShownMinutes) return;
-  session.LastShownMinutes = session.MinutesLeft;
+  visit.SecondsLeft = visit.SessionEnd - now;
+  visit.MinutesLeft = FloorMinutes(visit.SecondsLeft);
+  if (forced == 0 && visit.MinutesLeft == visit.LastShownMinutes) return;
+  visit.LastShownMinutes = visit.MinutesLeft;
 
-  if (session.SecondsLeft <= 0) {
+  if (visit.SecondsLeft <= 0) {
     // During start-up the visit goes on to the game, which then ends it;
     // the reason is noted now all the same.
     NoteExitReason(ExitReason::kTimeLimit);
-    if (session.SessionPhase == 2) {
+    if (visit.SessionPhase == 2) {
       PutText(1, 1, 16, 0, 0);
       PutAt(1, 1, 4, 0, "Time Limit has been Exceeded!");
       ExitDoor(ExitReason::kTimeLimit);
     }
   }
 
-  int saved_fg = session.CurrentFg;
-  int saved_bg = session.CurrentBg;
+  int saved_fg = visit.CurrentFg;
+  int saved_bg = visit.CurrentBg;
   LocalScreen& screen = Screen();
   int saved_row = screen.CursorRow();
   int saved_col = screen.CursorCol();
-  ShowStatusMinutes(session.MinutesLeft);
+  ShowStatusMinutes(visit.MinutesLeft);
 
   if (BoardShown()) {
     const TimeBoxPlace& box = Hooks().TimeBox;
-    if (session.SessionPhase == 2) {
-      long spent = RoundHalfEven((now - session.SessionStart) / 60.0);
+    if (visit.SessionPhase == 2) {
+      long spent = RoundHalfEven((now - visit.SessionStart) / 60.0);
       PutAt(box.in_row, box.in_col, box.fg, box.bg, std::to_string(spent) + " ");
-      std::string left = std::to_string(session.MinutesLeft);
-      if (session.MinutesLeft < 10) left += " ";
+      std::string left = std::to_string(visit.MinutesLeft);
+      if (visit.MinutesLeft < 10) left += " ";
       PutAt(box.out_row, box.out_col, box.fg, box.bg, left);
     }
-    if (session.MinutesLeft < 4) session.WarningDue = true;
+    if (visit.MinutesLeft < 4) visit.WarningDue = true;
   }
 
-  session.CurrentFg = saved_fg;
-  session.CurrentBg = saved_bg;
-  PutText(saved_row, saved_col, session.CurrentFg, session.CurrentBg, 0);
+  visit.CurrentFg = saved_fg;
+  visit.CurrentBg = saved_bg;
+  PutText(saved_row, saved_col, visit.CurrentFg, visit.CurrentBg, 0);
   screen.ShowCursor(true);
 }
 
 double SecondsUntilNextMinuteChange() {
   double now = SessionClock();
   std::int32_t rounded = RoundHalfEven(now);
-  std::int32_t left = session.SessionEnd - rounded;
+  std::int32_t left = visit.SessionEnd - rounded;
   // MinutesLeft drops when the seconds left go below the next multiple of
   // 60; the rounded clock reaches that second half a second early.
   std::int32_t change_at = rounded + (left - 60 * FloorMinutes(left)) + 1;
@@ -93,12 +119,12 @@ double SecondsUntilNextMinuteChange() {
 }
 
 void ShowTimeWarning() {
-  session.WarningDue = false;
+  visit.WarningDue = false;
   if (!BoardShown()) return;
   if (Hooks().ClearPanel) Hooks().ClearPanel();
   PutAt(14, 14, 12, 0, "Warning !");
   RingBell();
-  PutAt(15, 9, 14, -1, std::to_string(session.MinutesLeft));
+  PutAt(15, 9, 14, -1, std::to_string(visit.MinutesLeft));
   RingBell();
   PutNext(11, -1, " Minutes Remaining");
   RingBell();
@@ -109,23 +135,23 @@ void ShowTimeWarning() {
 void TimeUp() {
   double day_clock = DayClock();
   long cap = RoundHalfEven(kSecondsPerDay - day_clock);
-  if (session.MultiNode) cap -= 5;
+  if (visit.MultiNode) cap -= 5;
   else cap = std::min(cap, 5940L);
-  if (session.SecondsLeft < cap && session.SecondsLeft < 5880) {
-    session.MinutesLeft += 1;
-    session.SecondsLeft += 60;
-    session.SessionEnd += 60;
-    session.LastActivity = RoundHalfEven(day_clock);
+  if (visit.SecondsLeft < cap && visit.SecondsLeft < 5880) {
+    visit.MinutesLeft += 1;
+    visit.SecondsLeft += 60;
+    visit.SessionEnd += 60;
+    visit.LastActivity = RoundHalfEven(day_clock);
   }
   CheckTimeLimit(1);
 }
 
 void TimeDown() {
-  if (session.SecondsLeft > 60) {
-    session.MinutesLeft -= 1;
-    session.SecondsLeft -= 60;
-    session.SessionEnd -= 60;
-    session.LastActivity = RoundHalfEven(DayClock());
+  if (visit.SecondsLeft > 60) {
+    visit.MinutesLeft -= 1;
+    visit.SecondsLeft -= 60;
+    visit.SessionEnd -= 60;
+    visit.LastActivity = RoundHalfEven(DayClock());
   }
   CheckTimeLimit(1);
 }

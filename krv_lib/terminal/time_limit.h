@@ -5,6 +5,11 @@
 
 namespace krv {
 
+// Starts the visit's clock with the minutes the caller has (at most 99; the
+// value is held to that): five seconds short of them, and a multi-node visit
+// cut to end at 23:59:55, before the next day's maintenance of the shared
+// files (AdjustedMinutes then says how many minutes are left).
+void StartTimeLimit(int& minutes);
 // Works out the minutes left; when they changed (or `forced` is 1) shows
 // them on the status line and the board's time box, and ends the visit once
 // the time is up (in the game; during start-up only the reason is noted).

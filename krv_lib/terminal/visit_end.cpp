@@ -3,7 +3,7 @@
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
 
@@ -15,13 +15,10 @@ void ExitDoor(ExitReason reason) {
   CloseLineAndEnd();
 }
 
-void NoteExitReason(ExitReason reason) { session.ExitReason = reason; }
+void NoteExitReason(ExitReason reason) { visit.ExitReason = reason; }
 
 void CloseLineAndEnd() {
-  if (session.LineOpen) {
-    CloseLine();
-    session.LineOpen = false;
-  }
+  CloseLine();
   EndProcess();
 }
 

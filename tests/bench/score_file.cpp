@@ -25,9 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/files.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "support/door_process.h"
 #include "support/typing.h"
 #include "vexalorn/game_state.h"
@@ -169,7 +170,7 @@ void TimeSteps(int players, const std::string& dir) {
         vl::LoadRecord();
         if (vl::game.RecordNumber != players) std::abort();
       },
-      [&] { session.UserName = NameOf(players); });
+      [&] { krv::visit.UserName = NameOf(players); });
   Time(
       "new caller appended",
       [&] {
@@ -178,13 +179,13 @@ void TimeSteps(int players, const std::string& dir) {
       },
       [&] {
         restore();
-        session.UserName = "A NEW CALLER";
+        krv::visit.UserName = "A NEW CALLER";
       });
   restore();
   Time(
       "caller's record saved (written and synced)", [] { vl::SaveRecord(); },
       [&] {
-        session.UserName = NameOf(players);
+        krv::visit.UserName = NameOf(players);
         vl::game.RecordNumber = players;
       });
   Time("daily check", [] { vl::DailyMaintenance(); },
@@ -325,8 +326,8 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(dir);
   vl::game.HandsPerDay = 3;
   vl::game.Today = krv::DayOfMonth();
-  session.AnsiBulletinPath = dir + "/SCORES.ANS";
-  session.AsciiBulletinPath = dir + "/SCORES.ASC";
+  krv::door.AnsiBulletinPath = dir + "/SCORES.ANS";
+  krv::door.AsciiBulletinPath = dir + "/SCORES.ASC";
 
   for (int players : sizes) {
     std::printf("\n%d players (%.1f MB), %d runs each:\n", players,

@@ -5,7 +5,8 @@
 
 #include <filesystem>
 
-#include "session_state.h"
+#include "krv_lib/door/door_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "startup_fixture.h"
 #include "support/foreign_lock.h"
 
@@ -15,8 +16,8 @@ class ActivityLogTest : public DoorStartupTest {
  protected:
   void SetUp() override {
     DoorStartupTest::SetUp();
-    session.LogSwitch = "LOG";
-    session.LogInLine = "IN: JOHN SMITH 14:05 12-10-1992 2400 Color";
+    krv::door.LogSwitch = "LOG";
+    krv::door.LogInLine = "IN: JOHN SMITH 14:05 12-10-1992 2400 Color";
   }
   static std::string Entry(const std::string& out) {
     return std::string(58, '=') + "\r\nIN: JOHN SMITH 14:05 12-10-1992 2400 Color\r\n" + out + "\r\n";
@@ -52,20 +53,20 @@ TEST_F(ActivityLogTest, OnlyTheWordLogTurnsItOn) {
   for (const Case& c : {Case{"LOG", true}, Case{"log", true}, Case{" Log ", true},
                         Case{"LOGGING", false}, Case{"", false}, Case{"NO LOG", false}}) {
     std::filesystem::remove("VEXALORN.LOG");
-    session.LogSwitch = c.switch_line;
+    krv::door.LogSwitch = c.switch_line;
     krv::WriteLog(krv::ExitReason::kNormal);
     EXPECT_EQ(std::filesystem::exists("VEXALORN.LOG"), c.on) << "\"" << c.switch_line << "\"";
   }
 }
 
 TEST_F(ActivityLogTest, MultiNodeEntryIsWrittenTheSameWay) {
-  session.MultiNode = true;
+  krv::visit.MultiNode = true;
   krv::WriteLog(krv::ExitReason::kCarrierDropped);
   EXPECT_EQ(ReadFile("VEXALORN.LOG"), Entry("OUT: 12:00 Carrier Dropped"));
 }
 
 TEST_F(ActivityLogTest, LeavingIsTimedWhenTheEntryIsWrittenAfterAWaitForTheLog) {
-  session.MultiNode = true;
+  krv::visit.MultiNode = true;
   typing.SetTimeOfDay(14, 30, 50);
   ForeignLock other_node("VEXALORN.LOG", F_SETLK, F_WRLCK);
   typing.on_wait = [&](int wait) {

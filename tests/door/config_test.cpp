@@ -7,7 +7,8 @@
 
 #include <filesystem>
 
-#include "session_state.h"
+#include "krv_lib/door/door_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "startup_fixture.h"
 
 namespace {
@@ -42,9 +43,9 @@ TEST_P(CommandLineTest, TurnsTheWordsIntoConfigurationAndMode) {
   bool ended = Run(c.command_line);
   if (c.message.empty()) {
     ASSERT_FALSE(ended);
-    EXPECT_EQ(session.ConfigFileName, "VEXALORN.CFG");
-    EXPECT_EQ(session.LocalMode, c.local);
-    EXPECT_EQ(session.UserName, c.local ? "SAM SYSOP" : "ANN");
+    EXPECT_EQ(krv::door.ConfigFileName, "VEXALORN.CFG");
+    EXPECT_EQ(krv::visit.LocalMode, c.local);
+    EXPECT_EQ(krv::visit.UserName, c.local ? "SAM SYSOP" : "ANN");
     EXPECT_EQ(port_opened.has_value(), !c.local);
     return;
   }
@@ -68,11 +69,12 @@ TEST_F(ConfigTest, SetupOrNothingStartsTheSetupProgram) {
   for (std::string words : {"", "   ", "SETUP", "setup", "Setup LOCAL"}) {
     SCOPED_TRACE("command line \"" + words + "\"");
     std::filesystem::remove("VEXALORN.ERR");
-    ResetSession();
+    krv::ResetVisitState();
+    krv::ResetDoorState();
     ASSERT_TRUE(Run(words));
     EXPECT_TRUE(LocalScreenHas("File not found"));
     EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 53 on 12-12-2026 at 12:00:00\r\n");
-    EXPECT_TRUE(session.ConfigFileName.empty());
+    EXPECT_TRUE(krv::door.ConfigFileName.empty());
   }
 }
 
@@ -98,8 +100,8 @@ TEST_F(ConfigTest, SetupProgramReplacesTheDoor) {
 TEST_F(ConfigTest, FileNamedInLowerCaseOnDiskIsFoundAsTyped) {
   WriteConfig(StdioConfig(), "node1.cfg");
   ASSERT_FALSE(Run("node1.cfg LOCAL"));
-  EXPECT_EQ(session.ConfigFileName, "NODE1.CFG");
-  EXPECT_EQ(session.BbsName, "Test BBS");
+  EXPECT_EQ(krv::door.ConfigFileName, "NODE1.CFG");
+  EXPECT_EQ(krv::door.BbsName, "Test BBS");
 }
 
 // ---- the ten start-up lines ------------------------------------------------
@@ -112,20 +114,21 @@ TEST_F(ConfigTest, ReadsTenLinesWithAnyLineEnds) {
                                     "20"};
   for (std::string end : {"\r\n", "\n", "\r"}) {
     SCOPED_TRACE(end == "\r\n" ? "CR LF" : end == "\n" ? "LF" : "CR");
-    ResetSession();
+    krv::ResetVisitState();
+    krv::ResetDoorState();
     WriteFile("VEXALORN.CFG", Join(lines, end));
     ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
-    EXPECT_TRUE(session.MultiNode);
-    EXPECT_EQ(session.BbsName, "The Lorn Exchange");
-    EXPECT_EQ(session.SysopName, "Sam Sysop");
-    EXPECT_EQ(session.DropFileName, "DOOR.SYS");
-    EXPECT_EQ(session.DropFileDir, "C:\\BBSDOOR.SYS");
-    EXPECT_EQ(session.LogSwitch, "Log");
-    EXPECT_EQ(session.AnsiBulletinPath, "VLSCORE.ANS");
-    EXPECT_EQ(session.DoorName, "Vexa-Lorn");
-    EXPECT_EQ(session.UserName, "SAM SYSOP");
-    EXPECT_EQ(session.BaudText, "Local");
-    EXPECT_EQ(session.SecondsLeft, 99 * 60 - 5);
+    EXPECT_TRUE(krv::visit.MultiNode);
+    EXPECT_EQ(krv::door.BbsName, "The Lorn Exchange");
+    EXPECT_EQ(krv::door.SysopName, "Sam Sysop");
+    EXPECT_EQ(krv::door.DropFileName, "DOOR.SYS");
+    EXPECT_EQ(krv::door.DropFileDir, "C:\\BBSDOOR.SYS");
+    EXPECT_EQ(krv::door.LogSwitch, "Log");
+    EXPECT_EQ(krv::door.AnsiBulletinPath, "VLSCORE.ANS");
+    EXPECT_EQ(krv::door.DoorName, "Vexa-Lorn");
+    EXPECT_EQ(krv::visit.UserName, "SAM SYSOP");
+    EXPECT_EQ(krv::visit.BaudText, "Local");
+    EXPECT_EQ(krv::visit.SecondsLeft, 99 * 60 - 5);
   }
 }
 
@@ -133,8 +136,8 @@ TEST_F(ConfigTest, NulBytesAreDroppedAndYesIsNotY) {
   std::vector<std::string> lines = StdioConfig({{2, "YES"}, {4, std::string("Sam\0 Sysop", 10)}});
   WriteConfig(lines);
   ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
-  EXPECT_FALSE(session.MultiNode);
-  EXPECT_EQ(session.SysopName, "Sam Sysop");
+  EXPECT_FALSE(krv::visit.MultiNode);
+  EXPECT_EQ(krv::door.SysopName, "Sam Sysop");
 }
 
 TEST_F(ConfigTest, ShortConfigurationEndsStartUpNamingTheMissingLine) {
@@ -148,7 +151,8 @@ TEST_F(ConfigTest, ShortConfigurationEndsStartUpNamingTheMissingLine) {
                         Case{9, "line 10 (Door name) is missing."},
                         Case{12, "line 13 (Play-ahead from day) is missing."}}) {
     SCOPED_TRACE(c.lines);
-    ResetSession();
+    krv::ResetVisitState();
+    krv::ResetDoorState();
     std::filesystem::remove("VEXALORN.ERR");
     std::vector<std::string> lines = StdioConfig();
     lines.resize(c.lines);
@@ -197,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, PortSettingTest,
 TEST_F(ConfigTest, LocalGameNeedsNoPortSettingOrDropFile) {
   WriteConfig(StdioConfig({{1, "10"}, {5, "NOSUCH.SYS"}}));
   ASSERT_FALSE(Run("VEXALORN.CFG LOCAL"));
-  EXPECT_EQ(session.PortSetting, "10");
+  EXPECT_EQ(krv::door.PortSetting, "10");
   EXPECT_FALSE(port_opened.has_value());
 }
 
@@ -234,7 +238,7 @@ TEST_F(ConfigTest, ConfigurationCutShortAfterStartUpFailsWhenTheProgramsLinesAre
   std::vector<std::string> lines = StdioConfig();
   lines.resize(12);
   WriteConfig(lines);
-  session.ErrorStage = 0;  // the banner has been shown by then
+  krv::door.ErrorStage = 0;  // the banner has been shown by then
   ASSERT_TRUE(Ends([] { krv::ReadProgramLines(); }));
   EXPECT_TRUE(LocalScreenHas("Unexplainable Error"));
   EXPECT_TRUE(LocalScreenHas("File: " + (std::filesystem::current_path() / "VEXALORN.CFG").string()));

@@ -15,10 +15,11 @@
 #include <map>
 
 #include "krv_lib/door/config.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/serial_connection.h"
 #include "krv_lib/platform/telnet_connection.h"
 #include "krv_lib/terminal/caller_line.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "startup_fixture.h"
 
 namespace {
@@ -199,12 +200,12 @@ class ReadDropFileTest : public DoorStartupTest {
 
 TEST_F(ReadDropFileTest, RemoteCallerOpensTheConfiguredPort) {
   ASSERT_FALSE(RunWith("DOOR.SYS", DoorSys("john smith", 45, true), {{1, "2/5"}}));
-  EXPECT_EQ(session.UserName, "JOHN SMITH");
-  EXPECT_EQ(session.BaudText, "38400");
-  EXPECT_EQ(session.DisplayMode, 1);
-  EXPECT_FALSE(session.LocalMode);
-  EXPECT_TRUE(session.LineOpen);
-  EXPECT_EQ(session.SecondsLeft, 45 * 60 - 5);
+  EXPECT_EQ(krv::visit.UserName, "JOHN SMITH");
+  EXPECT_EQ(krv::visit.BaudText, "38400");
+  EXPECT_EQ(krv::visit.DisplayMode, 1);
+  EXPECT_FALSE(krv::visit.LocalMode);
+  EXPECT_TRUE(krv::visit.LineOpen);
+  EXPECT_EQ(krv::visit.SecondsLeft, 45 * 60 - 5);
   ASSERT_TRUE(port_opened.has_value());
   EXPECT_EQ(port_opened->port, 2);
   EXPECT_EQ(port_opened->irq, 5);
@@ -223,9 +224,9 @@ TEST_F(ReadDropFileTest, LocalCallOpensNoPort) {
   std::string bytes = DoorSys("ann", 10, false);
   bytes.replace(0, 5, "COM0:");
   ASSERT_FALSE(RunWith("DOOR.SYS", bytes));
-  EXPECT_TRUE(session.LocalMode);
-  EXPECT_EQ(session.BaudText, "Local");
-  EXPECT_FALSE(session.LineOpen);
+  EXPECT_TRUE(krv::visit.LocalMode);
+  EXPECT_EQ(krv::visit.BaudText, "Local");
+  EXPECT_FALSE(krv::visit.LineOpen);
   EXPECT_FALSE(port_opened.has_value());
 }
 
@@ -247,12 +248,13 @@ TEST_F(ReadDropFileTest, AnyLineEndsAndAnyNameCase) {
     std::filesystem::remove_all(dir + "/DOOR.SYS");
     std::filesystem::remove_all(dir + "/door.sys");
     std::filesystem::remove_all(dir + "/Door.Sys");
-    ResetSession();
+    krv::ResetVisitState();
+    krv::ResetDoorState();
     port_opened.reset();
     ASSERT_FALSE(RunWith(c.file_name, c.bytes));
-    EXPECT_EQ(session.UserName, "ANN LEE");
-    EXPECT_EQ(session.SecondsLeft, 20 * 60 - 5);
-    EXPECT_EQ(session.DisplayMode, 1);
+    EXPECT_EQ(krv::visit.UserName, "ANN LEE");
+    EXPECT_EQ(krv::visit.SecondsLeft, 20 * 60 - 5);
+    EXPECT_EQ(krv::visit.DisplayMode, 1);
     EXPECT_TRUE(port_opened.has_value());
   }
 }
@@ -264,9 +266,10 @@ TEST_F(ReadDropFileTest, BlankLinesLongFilesAndJunkNeverFail) {
   std::string junk;
   for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 37 + 11) % 256));
   for (const std::string& bytes : {blank_lines, long_file, junk, std::string()}) {
-    ResetSession();
+    krv::ResetVisitState();
+    krv::ResetDoorState();
     EXPECT_FALSE(RunWith("DOOR.SYS", bytes));
-    EXPECT_LE(session.SecondsLeft, 99 * 60 - 5);
+    EXPECT_LE(krv::visit.SecondsLeft, 99 * 60 - 5);
   }
 }
 
@@ -275,16 +278,17 @@ TEST_F(ReadDropFileTest, DorinfoWithABareSpeedStartsTheVisit) {
       "DORINFO1.DEF",
       "BBS\r\nSam\r\nSysop\r\nCOM1\r\n57600\r\n0\r\nann\r\nlee\r\nx\r\n1\r\n0\r\n30\r\n",
       {{5, "DORINFO1.DEF"}}));
-  EXPECT_EQ(session.BaudText, "57600");
-  EXPECT_EQ(session.UserName, "ANN LEE");
+  EXPECT_EQ(krv::visit.BaudText, "57600");
+  EXPECT_EQ(krv::visit.UserName, "ANN LEE");
   EXPECT_TRUE(port_opened.has_value());
 }
 
 TEST_F(ReadDropFileTest, NonsenseMinutesAreCutTo99) {
   for (int minutes : {120, 546, 32699}) {
-    ResetSession();
+    krv::ResetVisitState();
+    krv::ResetDoorState();
     ASSERT_FALSE(RunWith("DOOR.SYS", DoorSys("ann", minutes, true)));
-    EXPECT_EQ(session.SecondsLeft, 99 * 60 - 5) << minutes;
+    EXPECT_EQ(krv::visit.SecondsLeft, 99 * 60 - 5) << minutes;
   }
 }
 
@@ -387,12 +391,12 @@ TEST_F(Door32StartupTest, TelnetSocketIsTheCallersLineWhateverLineOneSays) {
   auto [door, caller] = KeptPair(SOCK_STREAM);
   ASSERT_FALSE(RunDoor32(Door32("2", std::to_string(door))));
   EXPECT_FALSE(port_opened.has_value()) << "configuration line 1 is not used";
-  EXPECT_EQ(session.UserName, "ANN LEE");
-  EXPECT_EQ(session.BaudText, "57600");
-  EXPECT_EQ(session.DisplayMode, 1);
-  EXPECT_EQ(session.SecondsLeft, 30 * 60 - 5);
-  EXPECT_FALSE(session.LocalMode);
-  EXPECT_TRUE(session.LineOpen);
+  EXPECT_EQ(krv::visit.UserName, "ANN LEE");
+  EXPECT_EQ(krv::visit.BaudText, "57600");
+  EXPECT_EQ(krv::visit.DisplayMode, 1);
+  EXPECT_EQ(krv::visit.SecondsLeft, 30 * 60 - 5);
+  EXPECT_FALSE(krv::visit.LocalMode);
+  EXPECT_TRUE(krv::visit.LineOpen);
   ASSERT_NE(dynamic_cast<krv::TelnetConnection*>(krv::CurrentConnection()), nullptr);
   krv::SendString("ok\xff");
   EXPECT_EQ(Waiting(caller), "ok\xff\xff");
@@ -409,7 +413,7 @@ TEST_F(Door32StartupTest, SerialHandleIsTheCallersLineAndTypeZeroIsLocal) {
   ASSERT_FALSE(RunDoor32(Door32("1", std::to_string(slave))));
   EXPECT_FALSE(port_opened.has_value());
   EXPECT_NE(dynamic_cast<krv::SerialConnection*>(krv::CurrentConnection()), nullptr);
-  EXPECT_TRUE(session.LineOpen);
+  EXPECT_TRUE(krv::visit.LineOpen);
   // The BBS shares the open line: it gets it back as it was.
   krv::CurrentConnection()->Close();
   termios left{};
@@ -418,11 +422,12 @@ TEST_F(Door32StartupTest, SerialHandleIsTheCallersLineAndTypeZeroIsLocal) {
   EXPECT_EQ(left.c_iflag, found.c_iflag);
   EXPECT_EQ(fcntl(slave, F_GETFL), flags_found);
 
-  ResetSession();
+  krv::ResetVisitState();
+  krv::ResetDoorState();
   ASSERT_FALSE(RunDoor32(Door32("0", "whatever")));
-  EXPECT_TRUE(session.LocalMode);
-  EXPECT_EQ(session.BaudText, "Local");
-  EXPECT_FALSE(session.LineOpen);
+  EXPECT_TRUE(krv::visit.LocalMode);
+  EXPECT_EQ(krv::visit.BaudText, "Local");
+  EXPECT_FALSE(krv::visit.LineOpen);
 }
 
 // A handle the door cannot use stops the start-up with the sysop's message
@@ -495,7 +500,8 @@ TEST_F(Door32StartupTest, UnusableTypeOrHandleIsAClearStartUpError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetSession();
+    krv::ResetVisitState();
+    krv::ResetDoorState();
     Setup setup = c.make();
     ASSERT_TRUE(RunDoor32(setup.file));
     EXPECT_EQ(LocalRow(1), "Error Occured Opening The Caller's Line From DOOR32.SYS...");
@@ -503,7 +509,7 @@ TEST_F(Door32StartupTest, UnusableTypeOrHandleIsAClearStartUpError) {
     EXPECT_EQ(LocalRow(3), "Check the door's set-up in your BBS.");
     EXPECT_EQ(setup.written(), "");
     EXPECT_EQ(TakeSent(), "");
-    EXPECT_FALSE(session.LineOpen);
+    EXPECT_FALSE(krv::visit.LineOpen);
   }
 }
 

@@ -12,10 +12,11 @@
 
 #include "krv_lib/door/activity_log.h"
 #include "krv_lib/door/config.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/wait.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "startup_fixture.h"
 #include "support/foreign_lock.h"
 
@@ -55,11 +56,11 @@ class StartupMessageTest : public DoorStartupTest, public ::testing::WithParamIn
 
 TEST_P(StartupMessageTest, ShowsOnlyTheSysopWhatFailedAndKeepsItInTheLogs) {
   const StageCase& c = GetParam();
-  session.ErrorStage = c.stage;
-  session.ConfigFileName = "NODE1.CFG";
-  session.DropFileName = "DORINFO1.DEF";
-  session.DropFileDir = "/srv/bbs/node1DORINFO1.DEF";
-  session.LogSwitch = "LOG";
+  krv::door.ErrorStage = c.stage;
+  krv::door.ConfigFileName = "NODE1.CFG";
+  krv::door.DropFileName = "DORINFO1.DEF";
+  krv::door.DropFileDir = "/srv/bbs/node1DORINFO1.DEF";
+  krv::door.LogSwitch = "LOG";
   krv::SetCommandLineText("A B C");
   ASSERT_TRUE(Ends([&] { krv::RaiseError(c.code); }));
   for (std::size_t i = 0; i < c.lines.size(); ++i)
@@ -133,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DoorStartupTest, StartupErrorInADoorDirectoryThatCannotBeWrittenEndsAtOnce) {
   // A multi-node door would otherwise wait out 25 conflicts on the error
   // file before ending; a directory that cannot be written takes none.
-  session.MultiNode = true;
-  session.ErrorStage = 4;
-  session.ConfigFileName = "NODE1.CFG";
+  krv::visit.MultiNode = true;
+  krv::door.ErrorStage = 4;
+  krv::door.ConfigFileName = "NODE1.CFG";
   namespace fs = std::filesystem;
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                            fs::perms::others_exec);
@@ -172,12 +173,13 @@ TEST_F(GeneralReportTest, NamesTheCodeOnBothScreensAndInTheErrorFile) {
                         Case{0, 999, "Unexplainable Error"}, Case{1, 53, "File not found"},
                         Case{2, 76, "Path Not Found"}}) {
     SCOPED_TRACE(std::to_string(c.stage) + "/" + std::to_string(c.code));
-    ResetSession();
+    krv::ResetVisitState();
+    krv::ResetDoorState();
     krv::Screen().Reset();
     krv::Screen().SetWindow(1, 23);
     caller_screen.Feed("\x1b[2J\x1b[H");
-    session.LineOpen = true;
-    session.ErrorStage = c.stage;
+    krv::visit.LineOpen = true;
+    krv::door.ErrorStage = c.stage;
     WriteFile("VEXALORN.ERR", "Vexa-Lorn ERROR 53 on 12-11-2026 at 09:00:00\r\n");
     ASSERT_TRUE(Ends([&] { krv::RaiseError(c.code); }));
     std::string seen = CallerSees();
@@ -194,7 +196,7 @@ TEST_F(GeneralReportTest, NamesTheCodeOnBothScreensAndInTheErrorFile) {
 }
 
 TEST_F(GeneralReportTest, NamesTheFileWhoseOperationFailed) {
-  session.LineOpen = true;
+  krv::visit.LineOpen = true;
   ASSERT_TRUE(Ends([] { krv::RaiseError(76, "/srv/bbs/bulletins/VEXALORN.ANS"); }));
   const std::string report = "Path Not Found\nFile: /srv/bbs/bulletins/VEXALORN.ANS\n"
                              "Please notify SYSOP of program failure in Vexa-Lorn";
@@ -205,7 +207,7 @@ TEST_F(GeneralReportTest, NamesTheFileWhoseOperationFailed) {
 }
 
 TEST_F(GeneralReportTest, ScrollsBothScreensBlankFirst) {
-  session.LineOpen = true;
+  krv::visit.LineOpen = true;
   caller_screen.Feed("old text on the caller's screen");
   krv::Screen().Print("old text on the sysop's screen");
   ASSERT_TRUE(Ends([] { krv::FatalErrorReport(53); }));
@@ -214,8 +216,8 @@ TEST_F(GeneralReportTest, ScrollsBothScreensBlankFirst) {
 }
 
 TEST_F(GeneralReportTest, IsWrittenAtMostOnce) {
-  session.LineOpen = true;
-  session.FatalReportDone = true;
+  krv::visit.LineOpen = true;
+  krv::door.FatalReportDone = true;
   ASSERT_TRUE(Ends([] { krv::FatalErrorReport(53); }));
   EXPECT_EQ(TakeSent(), "");
   EXPECT_FALSE(std::filesystem::exists("VEXALORN.ERR"));
@@ -224,7 +226,7 @@ TEST_F(GeneralReportTest, IsWrittenAtMostOnce) {
 
 TEST_F(GeneralReportTest, ErrorFileThatCannotBeWrittenStillEndsTheVisit) {
   std::filesystem::create_directory("VEXALORN.ERR");
-  session.LineOpen = true;
+  krv::visit.LineOpen = true;
   ASSERT_TRUE(Ends([] { krv::FatalErrorReport(76); }));
   EXPECT_TRUE(LocalScreenHas("Path Not Found"));
   EXPECT_TRUE(caller().closed());
@@ -237,14 +239,14 @@ class SharingConflictTest : public DoorStartupTest {
  protected:
   void SetUp() override {
     DoorStartupTest::SetUp();
-    session.LogSwitch = "LOG";
-    session.LogInLine = "IN: ANN 12:00 12-12-2026 2400 Color";
-    session.LineOpen = true;
+    krv::door.LogSwitch = "LOG";
+    krv::door.LogInLine = "IN: ANN 12:00 12-12-2026 2400 Color";
+    krv::visit.LineOpen = true;
   }
 };
 
 TEST_F(SharingConflictTest, FileReleasedWithinTheRetriesIsUsed) {
-  session.MultiNode = true;
+  krv::visit.MultiNode = true;
   ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
   typing.on_wait = [&](int wait) {
     if (wait == 3) holder.Release();
@@ -258,7 +260,7 @@ TEST_F(SharingConflictTest, FileReleasedWithinTheRetriesIsUsed) {
 }
 
 TEST_F(SharingConflictTest, FileHeldForLongerEndsAtTheTwentySixthConflict) {
-  session.MultiNode = true;
+  krv::visit.MultiNode = true;
   ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
   ASSERT_TRUE(Ends([] { krv::WriteLog(krv::ExitReason::kNormal); }));
   EXPECT_NEAR(typing.total_waited(), 26.0, 0.01);
@@ -286,14 +288,14 @@ TEST_F(SharingConflictTest, AfterAHangupAHeldFileIsWaitedForThreeSecondsInAll) {
     bool logged;
     double waited;
   };
-  session.MultiNode = true;
+  krv::visit.MultiNode = true;
   // On the way out, as the carrier check leaves a visit whose caller hung up.
-  session.LocalMode = true;
-  session.ExitReason = krv::ExitReason::kCarrierDropped;
+  krv::visit.LocalMode = true;
+  krv::visit.ExitReason = krv::ExitReason::kCarrierDropped;
   krv::InstallSignalHandlers();
   for (const Case& c : {Case{"let go in time", 2, true, 2.0}, Case{"held on", 0, false, 3.0}}) {
     SCOPED_TRACE(c.what);
-    session.FatalReportDone = false;
+    krv::door.FatalReportDone = false;
     std::filesystem::remove("VEXALORN.LOG");
     ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
     const int first_wait = typing.waits();

@@ -11,7 +11,6 @@
 
 #include "krv_lib/door/config.h"
 #include "krv_lib/door/sysop_options.h"
-#include "session_state.h"
 #include "startup_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 void TypingClock::CallerTypes(std::vector<std::string> keys, krv::MemoryConnection* line) {
   keys_.assign(keys.begin(), keys.end());
@@ -49,12 +49,12 @@ void DoorStartupTest::SetUp() {
     krv::EndProcess();
   };
   // The fixture starts with a caller on the line; start-up decides that.
-  session.LineOpen = false;
-  session.DisplayMode = 0;
+  krv::visit.LineOpen = false;
+  krv::visit.DisplayMode = 0;
   // An hour left from 12:00 until start-up sets the real limit.
-  session.SessionStart = 12 * 3600;
-  session.SessionEnd = 13 * 3600;
-  session.SecondsLeft = 3600;
+  krv::visit.SessionStart = 12 * 3600;
+  krv::visit.SessionEnd = 13 * 3600;
+  krv::visit.SecondsLeft = 3600;
 }
 
 void DoorStartupTest::TearDown() {

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "krv_lib/door/config.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "startup_fixture.h"
 
 namespace {
@@ -26,16 +27,16 @@ class SetTimeLimitTest : public DoorStartupTest, public ::testing::WithParamInte
 
 TEST_P(SetTimeLimitTest, SetsTheVisitsEnd) {
   const TimeCase& c = GetParam();
-  session.MultiNode = c.multi_node;
+  krv::visit.MultiNode = c.multi_node;
   typing.SetTimeOfDay(c.hour, c.minute, c.second, c.fraction);
   int minutes = c.minutes;
   krv::SetTimeLimit(minutes);
   EXPECT_EQ(minutes, c.want_minutes);
-  EXPECT_EQ(session.SecondsLeft, c.seconds_left);
-  EXPECT_EQ(session.SessionEnd, c.session_end);
-  EXPECT_EQ(session.AdjustedMinutes, c.adjusted);
-  EXPECT_EQ(session.SessionStart, c.session_start);
-  EXPECT_EQ(session.ErrorStage, 8);
+  EXPECT_EQ(krv::visit.SecondsLeft, c.seconds_left);
+  EXPECT_EQ(krv::visit.SessionEnd, c.session_end);
+  EXPECT_EQ(krv::visit.AdjustedMinutes, c.adjusted);
+  EXPECT_EQ(krv::visit.SessionStart, c.session_start);
+  EXPECT_EQ(krv::door.ErrorStage, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,9 +102,9 @@ TEST_F(DoorStartupFlowTest, ColourCallerSeesTheBannerAndPressesAKey) {
   EXPECT_EQ(caller_screen.Text(4, 1, 22), "Single Node Operation ");
   EXPECT_EQ(caller_screen.Text(6, 1, 26), "------------------------- ");
   EXPECT_EQ(caller_screen.Text(8, 1, 28), "Press any key to continue...");
-  EXPECT_EQ(session.ErrorStage, 0);
-  EXPECT_EQ(session.SessionPhase, 1);
-  EXPECT_EQ(session.LogInLine, "IN: JOHN SMITH 12:00 12-12-2026 38400 Color");
+  EXPECT_EQ(krv::door.ErrorStage, 0);
+  EXPECT_EQ(krv::visit.SessionPhase, 1);
+  EXPECT_EQ(krv::door.LogInLine, "IN: JOHN SMITH 12:00 12-12-2026 38400 Color");
   // The sysop's status line.
   EXPECT_NE(krv::Screen().Text(25).find("User: [JOHN SMITH "), std::string::npos);
   EXPECT_EQ(krv::Screen().WindowBottom(), 23);
@@ -115,8 +116,8 @@ TEST_F(DoorStartupFlowTest, MonoCallerChoosesAModeAndIsLoggedAsMono) {
   typing.CallerTypes({"7", "c"}, &caller());
   ASSERT_FALSE(Ends(krv::DoorStartup));
   TakeSent();
-  EXPECT_EQ(session.DisplayMode, 1);
-  EXPECT_EQ(session.LogInLine, "IN: JOHN SMITH 12:00 12-12-2026 38400 Mono");
+  EXPECT_EQ(krv::visit.DisplayMode, 1);
+  EXPECT_EQ(krv::door.LogInLine, "IN: JOHN SMITH 12:00 12-12-2026 38400 Mono");
   EXPECT_EQ(caller_screen.Text(8, 1, 26), "(C) for Color And Graphics");
   EXPECT_EQ(caller_screen.Text(9, 1, 25), "(M) For Mono And Graphics");
   EXPECT_EQ(caller_screen.Text(10, 1, 33), "(A) Abort Game - No ANSI Graphics");
@@ -131,13 +132,14 @@ TEST_F(DoorStartupFlowTest, DisplayModeChoices) {
   };
   for (const Case& c : {Case{"m", 2, 0}, Case{"M", 2, 0}, Case{"C", 1, 0}, Case{"a", 0, 5}}) {
     SCOPED_TRACE(c.key);
-    ResetSession();
+    krv::ResetVisitState();
+    krv::ResetDoorState();
     exit_door_reason = 0;
     PrepareCaller(false);
     typing.CallerTypes({"x", c.key}, &caller());
     EXPECT_EQ(Ends(krv::DoorStartup), c.exit_reason != 0);
     EXPECT_EQ(exit_door_reason, c.exit_reason);
-    if (c.exit_reason == 0) EXPECT_EQ(session.DisplayMode, c.mode);
+    if (c.exit_reason == 0) EXPECT_EQ(krv::visit.DisplayMode, c.mode);
   }
 }
 
@@ -153,7 +155,7 @@ TEST_F(DoorStartupFlowTest, MultiNodeVisitNearMidnightAsksFirst) {
   EXPECT_EQ(caller_screen.Text(10, 1, 37), "Do you wish to proceed [Y]es / [N]o ?");
   // A colour caller who answered gets no "Press any key".
   EXPECT_EQ(caller_screen.Text(12, 1, 10), std::string(10, ' '));
-  EXPECT_EQ(session.SessionEnd, 86395);
+  EXPECT_EQ(krv::visit.SessionEnd, 86395);
 }
 
 TEST_F(DoorStartupFlowTest, DecliningTheMidnightCutEndsTheVisit) {
@@ -170,7 +172,7 @@ TEST_F(DoorStartupFlowTest, SingleNodeNearMidnightIsNotAsked) {
   typing.CallerTypes({"x"}, &caller());
   ASSERT_FALSE(Ends(krv::DoorStartup));
   TakeSent();
-  EXPECT_EQ(session.AdjustedMinutes, 0);
+  EXPECT_EQ(krv::visit.AdjustedMinutes, 0);
   EXPECT_EQ(caller_screen.Text(8, 1, 28), "Press any key to continue...");
 }
 
@@ -180,10 +182,10 @@ TEST_F(DoorStartupFlowTest, LocalGameShowsEverythingOnTheSysopsScreenOnly) {
   typing.SysopTypes({"x"});
   ASSERT_FALSE(Ends(krv::DoorStartup));
   EXPECT_EQ(TakeSent(), "");
-  EXPECT_TRUE(session.LocalMode);
+  EXPECT_TRUE(krv::visit.LocalMode);
   EXPECT_EQ(LocalRow(1), "Vexa-Lorn Door Game, v4.0");
   EXPECT_EQ(LocalRow(8), "Press any key to continue...");
-  EXPECT_EQ(session.LogInLine, "IN: SAM SYSOP 12:00 12-12-2026 Local Color");
+  EXPECT_EQ(krv::door.LogInLine, "IN: SAM SYSOP 12:00 12-12-2026 Local Color");
   ASSERT_TRUE(console_started.has_value());
   EXPECT_NE(*console_started, krv::ConsoleKind::kHeadless);
 }

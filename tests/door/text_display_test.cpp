@@ -9,7 +9,6 @@
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "session_state.h"
 #include "startup_fixture.h"
 #include "support/watching_monitor.h"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "krv_lib/door/config.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/door/drop_file.h"
 #include "krv_lib/door/error_handler.h"
 #include "krv_lib/door/startup.h"
@@ -22,7 +23,7 @@
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/platform/system_log.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace reader_properties {
 
@@ -61,9 +62,9 @@ Raised Run(Step&& step) {
   } catch (const Raised& raised) {
     return raised;
   } catch (const krv::ProcessEnding&) {
-    return {kEndedWithMessage, session.ErrorStage, LastLogEntry()};
+    return {kEndedWithMessage, krv::door.ErrorStage, LastLogEntry()};
   }
-  return {0, session.ErrorStage};
+  return {0, krv::door.ErrorStage};
 }
 
 inline bool Says(const Raised& raised, const std::string& text) {
@@ -75,12 +76,13 @@ inline bool Says(const Raised& raised, const std::string& text) {
 // a caller. No line is opened and no descriptor is taken over.
 inline std::string CheckConfigurationReader(std::string_view config, std::string_view drop_file,
                                             bool local) {
-  ResetSession();
+  krv::ResetVisitState();
+  krv::ResetDoorState();
   std::remove("VEXALORN.ERR");  // start-up errors append to it, run after run
   { std::ofstream("FUZZ.CFG", std::ios::binary) << config; }
   { std::ofstream("DOOR.SYS", std::ios::binary) << drop_file; }
   { std::ofstream("DOOR32.SYS", std::ios::binary) << drop_file; }
-  krv::InstallErrorHook([](int code) { throw Raised{code, session.ErrorStage}; });
+  krv::InstallErrorHook([](int code) { throw Raised{code, krv::door.ErrorStage}; });
   krv::UseConsoleStarter([](krv::ConsoleKind) {});
   krv::UsePortOpener([](const krv::LineRequest&) {});
   krv::UseSystemLogSink([](krv::LogSeverity, std::string_view entry) { LastLogEntry() = entry; });
@@ -102,13 +104,13 @@ inline std::string CheckConfigurationReader(std::string_view config, std::string
       return "a short file must end the start-up at stage 4 naming its first missing line";
     return "";
   }
-  for (const std::string* value : {&session.BbsName, &session.SysopName, &session.DropFileName,
-                                   &session.LogSwitch, &session.AsciiBulletinPath,
-                                   &session.AnsiBulletinPath, &session.DoorName}) {
+  for (const std::string* value : {&krv::door.BbsName, &krv::door.SysopName, &krv::door.DropFileName,
+                                   &krv::door.LogSwitch, &krv::door.AsciiBulletinPath,
+                                   &krv::door.AnsiBulletinPath, &krv::door.DoorName}) {
     if (!Trimmed(*value)) return "value not trimmed: \"" + *value + "\"";
   }
-  if (session.MultiNode != (krv::UpperCase(krv::Trim(lines[1])) == "Y")) return "multi-node flag";
-  if (session.DropFileDir != krv::Trim(lines[5]) + krv::Trim(lines[4])) return "drop file path";
+  if (krv::visit.MultiNode != (krv::UpperCase(krv::Trim(lines[1])) == "Y")) return "multi-node flag";
+  if (krv::door.DropFileDir != krv::Trim(lines[5]) + krv::Trim(lines[4])) return "drop file path";
 
   if (setup.stage == krv::kStageDoorSetupCheck) {
     // The directory is the door's own and writable: only a bulletin folder
@@ -118,8 +120,8 @@ inline std::string CheckConfigurationReader(std::string_view config, std::string
   }
   if (local) {
     if (setup.code != 0) return "a LOCAL game with 13 lines raised " + std::to_string(setup.code);
-    if (session.UserName != krv::UpperCase(session.SysopName)) return "local user name";
-    if (session.SecondsLeft != 99 * 60 - 5) return "local time limit";
+    if (krv::visit.UserName != krv::UpperCase(krv::door.SysopName)) return "local user name";
+    if (krv::visit.SecondsLeft != 99 * 60 - 5) return "local time limit";
   } else {
     std::string port = krv::Trim(lines[0]);
     bool unsplittable = port.size() > 1 && port.find('/') == std::string::npos;
@@ -127,11 +129,11 @@ inline std::string CheckConfigurationReader(std::string_view config, std::string
       return "port setting \"" + port + "\" must end the start-up at stage 4";
     if (!unsplittable && setup.code != 0 && setup.stage < 6)
       return "caller's set-up failed before the drop file, code " + std::to_string(setup.code);
-    if (setup.code == 0 && session.SecondsLeft > 99 * 60 - 5) return "more than 99 minutes";
-    if (setup.code == 0 && HasLowerCase(session.UserName)) return "user name not upper case";
+    if (setup.code == 0 && krv::visit.SecondsLeft > 99 * 60 - 5) return "more than 99 minutes";
+    if (setup.code == 0 && HasLowerCase(krv::visit.UserName)) return "user name not upper case";
   }
 
-  session.ErrorStage = 0;
+  krv::door.ErrorStage = 0;
   std::vector<std::string> program_lines;
   Raised program = Run([&] { program_lines = krv::ReadProgramLines(); });
   if (program.code != 0) return "the program's lines raised " + std::to_string(program.code);

@@ -146,7 +146,7 @@ TEST_F(BoardTest, ValueFieldForms) {
 }
 
 TEST_F(BoardTest, LongNameIsCutAndShorterCountersLeaveNoDigitsBehind) {
-  session.UserName = "BARTHOLOMEW CUTHBERT ALOYSIUS";
+  krv::visit.UserName = "BARTHOLOMEW CUTHBERT ALOYSIUS";
   vl::DrawBoardFrame();
   vl::ShowPlayerName();
   EXPECT_EQ(Shown(4, 12, 21), "BARTHOLOMEW CUTHBERT" + G(1, 219));

@@ -33,7 +33,7 @@ TEST(CardFaces, LabelsSymbolsAndFillingSpaces) {
       {3, 13, S("K@   ", 5), S("  @  ", 5), S("   @K", 5), 0},
       {2, 11, S("J@   ", 4), S("  @  ", 4), S("   @J", 4), 4},
   };
-  session.DisplayMode = 1;
+  krv::visit.DisplayMode = 1;
   for (const auto& c : cases) {
     const vl::Card card = BuildCard(c.suit, c.rank);
     EXPECT_EQ(card.TopLine, c.top) << c.suit << "/" << c.rank;
@@ -115,7 +115,7 @@ TEST_F(ShuffleTest, SameSeedSameDealAndLaterHandsContinueTheSequence) {
 }
 
 TEST_F(ShuffleTest, MonoShuffleAndRecolouring) {
-  session.DisplayMode = 2;
+  krv::visit.DisplayMode = 2;
   vl::ShuffleDeck();
   auto colours_by_red = [](int want_red, int want_black) {
     for (int p = 1; p <= 52; ++p) {

@@ -10,7 +10,7 @@
 
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/wait.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "support/door_fixture.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"
@@ -78,10 +78,10 @@ class GameTest : public DoorTest {
     for (auto& slot : vl::DealtDeck) slot.reset();
     for (auto& slot : vl::OrderedDeck) slot.reset();
     vl::Hand = vl::HandState{};
-    session.SessionPhase = 2;
-    session.SessionStart = 12 * 3600;
-    session.SessionEnd = 12 * 3600 + 3600;
-    session.UserName = "ADA LOVELACE";
+    krv::visit.SessionPhase = 2;
+    krv::visit.SessionStart = 12 * 3600;
+    krv::visit.SessionEnd = 12 * 3600 + 3600;
+    krv::visit.UserName = "ADA LOVELACE";
     vl::game.Today = 12;
     vl::game.PlayDay = 12;
     vl::game.HandNumber = 1;

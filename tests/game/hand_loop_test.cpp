@@ -95,7 +95,7 @@ TEST_F(HandLoopTest, RedrawAndDisplayToggleLeaveTheLoopForTheBoardStart) {
     int display_after;
   };
   const Case cases[] = {{"r", 1}, {"R", 1}, {"a", 2}, {"A", 1}};
-  session.DisplayMode = 1;
+  krv::visit.DisplayMode = 1;
   DealRanks({});
   for (const auto& c : cases) {
     vl::game.BoardShown = true;
@@ -103,7 +103,7 @@ TEST_F(HandLoopTest, RedrawAndDisplayToggleLeaveTheLoopForTheBoardStart) {
     EXPECT_EQ(vl::GameKeyLoop(), GameStep::BoardStart) << c.key;
     EXPECT_TRUE(Hand.RedrawMode);
     EXPECT_FALSE(vl::game.BoardShown);
-    EXPECT_EQ(session.DisplayMode, c.display_after);
+    EXPECT_EQ(krv::visit.DisplayMode, c.display_after);
     EXPECT_EQ(DealtDeck[1]->Colour, c.display_after == 1 ? 4 : 0) << "position 1 is a heart";
     EXPECT_EQ(DealtDeck[3]->Colour, 0);
   }
@@ -397,7 +397,7 @@ TEST_F(HandLoopTest, AVisitEndsInTheGameOverScreen) {
   typist().Type({"D", "Q", "N"});
   EXPECT_TRUE(Ends([] { vl::PlayGame(); }));
   EXPECT_TRUE(typist().Idle());
-  EXPECT_EQ(session.ExitReason, krv::ExitReason::kNormal);
+  EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kNormal);
 }
 
 }  // namespace

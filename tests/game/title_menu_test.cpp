@@ -18,7 +18,7 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "support/door_fixture.h"
 #include "support/watching_monitor.h"
 #include "vexalorn/game_state.h"
@@ -130,7 +130,7 @@ TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
   };
   for (const Case& c : {Case{1, ColourBox()}, Case{2, MonoBox()}}) {
     SCOPED_TRACE(c.mode);
-    session.DisplayMode = c.mode;
+    krv::visit.DisplayMode = c.mode;
     vl::game.HandNumber = 0;
     Type("1");
     ASSERT_FALSE(Ends(vl::MainMenu));
@@ -147,7 +147,7 @@ TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
 
 TEST_F(MainMenuTest, LogoStaysInItsAreaInBrightWhite) {
   Type("1");
-  session.DisplayMode = 2;
+  krv::visit.DisplayMode = 2;
   ASSERT_FALSE(Ends(vl::MainMenu));
   TakeSent();
   for (int row = 4; row <= 8; ++row) {
@@ -206,14 +206,14 @@ TEST_F(MainMenuTest, KeysRedrawToggleOrWait) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    session.DisplayMode = 1;
+    krv::visit.DisplayMode = 1;
     Type(c.keys);
-    ASSERT_FALSE(Ends(vl::MainMenu)) << "exit reason " << static_cast<int>(session.ExitReason) << "\n"
+    ASSERT_FALSE(Ends(vl::MainMenu)) << "exit reason " << static_cast<int>(krv::visit.ExitReason) << "\n"
                                      << caller_screen.Dump();
     const std::string sent = TakeSent();
     EXPECT_EQ(Count(sent, ColourBox()), c.colour_boxes);
     EXPECT_EQ(Count(sent, MonoBox()), c.mono_boxes);
-    EXPECT_EQ(session.DisplayMode, c.final_mode);
+    EXPECT_EQ(krv::visit.DisplayMode, c.final_mode);
     EXPECT_EQ(caller_screen.Text(15, 23, 32).substr(1, 30), "   [4] Quit Before Playing    ");
   }
 }
@@ -221,7 +221,7 @@ TEST_F(MainMenuTest, KeysRedrawToggleOrWait) {
 TEST_F(MainMenuTest, QuitConfirmedEndsTheVisitAsQuitBeforePlaying) {
   Type("4x7y");  // other keys leave the question waiting
   ASSERT_TRUE(Ends(vl::MainMenu));
-  EXPECT_EQ(session.ExitReason, krv::ExitReason::kQuitBeforePlaying);
+  EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kQuitBeforePlaying);
   const std::string sent = TakeSent();
   const size_t question = sent.find("Do you really want to");
   ASSERT_NE(question, std::string::npos);
@@ -256,7 +256,7 @@ TEST_F(MainMenuTest, SecondVisitOfTheDayIsRefused) {
     const double before = clock.total_waited();
     krv::PushLocalKeys(c.sysop_key);
     ASSERT_TRUE(Ends(vl::MainMenu));
-    EXPECT_EQ(session.ExitReason, krv::ExitReason::kPlayedToday);
+    EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kPlayedToday);
     EXPECT_NEAR(clock.total_waited() - before, c.waited, 0.5);
     const std::string sent = TakeSent();
     EXPECT_NE(sent.find("This game may only be played once a day."), std::string::npos);
@@ -272,7 +272,7 @@ TEST_F(MainMenuTest, SecondVisitOfTheDayIsRefused) {
 
 TEST_F(MainMenuTest, VisitWhileTheCallerPlaysAtAnotherNodeIsRefused) {
   ASSERT_TRUE(Ends(vl::RefuseVisitElsewhere));
-  EXPECT_EQ(session.ExitReason, krv::ExitReason::kPlayingElsewhere);
+  EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kPlayingElsewhere);
   const std::string sent = TakeSent();
   CallerScreen refusal;
   refusal.Feed(sent.substr(0, sent.rfind(E + "2J")));

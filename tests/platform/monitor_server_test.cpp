@@ -18,7 +18,6 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/monitor_protocol.h"
 #include "krv_lib/platform/wait.h"
-#include "session_state.h"
 
 namespace {
 
@@ -125,7 +124,6 @@ TEST(MonitorPeer, OnlyTheDoorsOwnUserOrRootMayWatch) {
 class MonitorServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSession();
     krv::Screen().Reset();
     krv::UseClock(&clock);
     char tmpl[] = "/tmp/vl_monitor_XXXXXX";

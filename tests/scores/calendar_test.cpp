@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "session_state.h"
 #include "support/door_fixture.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/calendar.h"

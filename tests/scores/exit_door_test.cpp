@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "krv_lib/door/activity_log.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/door/error_handler.h"
 #include "krv_lib/platform/error_hook.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "score_files.h"
-#include "session_state.h"
 #include "support/door_fixture.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/bulletins.h"
@@ -124,8 +125,8 @@ class BulletinFiles : public DoorTest {
 };
 
 TEST_F(BulletinFiles, BothPathsWriteBothFilesWhole) {
-  session.AnsiBulletinPath = dir + "/SCORES.ANS";
-  session.AsciiBulletinPath = dir + "/SCORES.ASC";
+  krv::door.AnsiBulletinPath = dir + "/SCORES.ANS";
+  krv::door.AsciiBulletinPath = dir + "/SCORES.ASC";
   score_files::Spill("SCORES.ASC", std::string(5000, 'x'));  // an old, longer bulletin
   vl::WriteBulletins();
   EXPECT_EQ(Slurp("SCORES.ANS"), kAnsiBulletin);
@@ -136,16 +137,16 @@ TEST_F(BulletinFiles, BothPathsWriteBothFilesWhole) {
 
 TEST_F(BulletinFiles, OnePathAloneWritesNothing) {
   for (bool ansi_only : {true, false}) {
-    session.AnsiBulletinPath = ansi_only ? dir + "/SCORES.ANS" : "";
-    session.AsciiBulletinPath = ansi_only ? "" : dir + "/SCORES.ASC";
+    krv::door.AnsiBulletinPath = ansi_only ? dir + "/SCORES.ANS" : "";
+    krv::door.AsciiBulletinPath = ansi_only ? "" : dir + "/SCORES.ASC";
     vl::WriteBulletins();
     EXPECT_EQ(DirectoryEntries(dir).size(), 2u) << ansi_only;
   }
 }
 
 TEST_F(BulletinFiles, MissingDirectoryIsPathNotFound) {
-  session.AnsiBulletinPath = dir + "/NO/SUCH/SCORES.ANS";
-  session.AsciiBulletinPath = dir + "/SCORES.ASC";
+  krv::door.AnsiBulletinPath = dir + "/NO/SUCH/SCORES.ANS";
+  krv::door.AsciiBulletinPath = dir + "/SCORES.ASC";
   try {
     vl::WriteBulletins();
     ADD_FAILURE() << "no error raised";
@@ -157,10 +158,10 @@ TEST_F(BulletinFiles, MissingDirectoryIsPathNotFound) {
 // The visit is logged first, then the failure reported as any other.
 TEST_F(BulletinFiles, BulletinThatCannotBeWrittenStillLeavesTheLogEntry) {
   krv::InstallDoorErrorHandler();
-  session.AnsiBulletinPath = dir + "/NO/SUCH/SCORES.ANS";
-  session.AsciiBulletinPath = dir + "/SCORES.ASC";
-  session.LogSwitch = "LOG";
-  session.UserName = "DAN OAK";
+  krv::door.AnsiBulletinPath = dir + "/NO/SUCH/SCORES.ANS";
+  krv::door.AsciiBulletinPath = dir + "/SCORES.ASC";
+  krv::door.LogSwitch = "LOG";
+  krv::visit.UserName = "DAN OAK";
   vl::game.RecordNumber = 2;
   vl::game.ScoreTotal = 99999;
   vl::game.LastPlayed = "12-12-2026";
@@ -182,12 +183,12 @@ class ExitDoorCases : public BulletinFiles, public ::testing::WithParamInterface
 
 TEST_P(ExitDoorCases, FollowTheReason) {
   const ExitCase& c = GetParam();
-  session.AnsiBulletinPath = dir + "/SCORES.ANS";
-  session.AsciiBulletinPath = dir + "/SCORES.ASC";
-  session.DoorName = "VEXA-LORN";
-  session.BbsName = "TEST BBS";
-  session.LogSwitch = "LOG";
-  session.UserName = "DAN OAK";
+  krv::door.AnsiBulletinPath = dir + "/SCORES.ANS";
+  krv::door.AsciiBulletinPath = dir + "/SCORES.ASC";
+  krv::door.DoorName = "VEXA-LORN";
+  krv::door.BbsName = "TEST BBS";
+  krv::door.LogSwitch = "LOG";
+  krv::visit.UserName = "DAN OAK";
   vl::game.RecordNumber = 2;
   vl::game.ScoreTotal = 99999;
   vl::game.LastPlayed = "12-12-2026";
@@ -219,8 +220,8 @@ TEST(ExitReasonText, MaintenanceLockTimeout) {
 // A carrier lost during start-up reaches the exit before anything was
 // loaded: nothing is written, nothing is created.
 TEST_F(DoorTest, ExitBeforeAnythingWasLoadedTouchesNoFiles) {
-  session.AnsiBulletinPath = dir + "/SCORES.ANS";
-  session.AsciiBulletinPath = dir + "/SCORES.ASC";
+  krv::door.AnsiBulletinPath = dir + "/SCORES.ANS";
+  krv::door.AsciiBulletinPath = dir + "/SCORES.ASC";
   EXPECT_TRUE(Ends([] { vl::ExitDoor(krv::ExitReason::kCarrierDropped); }));
   EXPECT_TRUE(DirectoryEntries(dir).empty());
 }

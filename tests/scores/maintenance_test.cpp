@@ -10,8 +10,8 @@
 
 #include "event_clock.h"
 #include "krv_lib/platform/error_hook.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "score_files.h"
-#include "session_state.h"
 #include "support/door_fixture.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/maintenance.h"
@@ -218,7 +218,7 @@ class MultiNodeMaintenance : public MaintenanceTest {
  protected:
   void SetUp() override {
     MaintenanceTest::SetUp();
-    session.MultiNode = true;
+    krv::visit.MultiNode = true;
     clock.Set({2026, 12, 13, 8, 0, 0, 0.0});
     WriteChampion(kBefore);
     WritePlayers({Player("A", 4000)});
@@ -245,7 +245,7 @@ TEST_F(MultiNodeMaintenance, GivesUpAfterFifteenSecondsBehindALiveNode) {
   int other = HoldLockFile();
   const std::string champion = Slurp("VEXALORN.CHP");
   EXPECT_TRUE(Ends([] { vl::DailyMaintenance(); }));
-  EXPECT_EQ(session.ExitReason, krv::ExitReason::kMaintenanceLockTimedOut);
+  EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kMaintenanceLockTimedOut);
   EXPECT_EQ(clock.total_waited(), 15.0);
   EXPECT_EQ(Slurp("VEXALORN.CHP"), champion);
   EXPECT_TRUE(Exists("VEXALORN.TMP"));  // still the other node's

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <set>
 
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/error_hook.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "score_files.h"
-#include "session_state.h"
 #include "support/door_fixture.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/player_file.h"
@@ -25,7 +26,7 @@ class PlayerFileTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    session.UserName = "JOHN SMITH";
+    krv::visit.UserName = "JOHN SMITH";
     vl::game.HandsPerDay = 3;
     vl::game.Today = 12;  // the fixture's clock: 12-12-2026
   }
@@ -130,7 +131,7 @@ class NameMatch : public PlayerFileTest, public ::testing::WithParamInterface<Na
 TEST_P(NameMatch, SelectsTheFirstRecordWithTheSameName) {
   const NameCase& c = GetParam();
   WritePlayers({Player("SOMEONE ELSE", 1), Player(c.stored, 2), Player(c.stored, 3)});
-  session.UserName = c.caller;
+  krv::visit.UserName = c.caller;
   vl::LoadRecord();
   EXPECT_EQ(vl::game.RecordNumber, c.record);
 }
@@ -249,11 +250,13 @@ TEST_F(PlayerFileTest, NodesAppendingTogetherKeepDistinctRecords) {
         usleep(2000);
       });
       for (int i = 0; i < kCallersEach; ++i) {
-        ResetSession();
-        session.MultiNode = true;
+        krv::ResetVisitState();
+        krv::ResetDoorState();
+        vl::ResetGameState();
+        krv::visit.MultiNode = true;
         vl::game.HandsPerDay = 1;
         vl::game.Today = 12;
-        session.UserName = "NODE " + std::to_string(node) + " CALLER " + std::to_string(i);
+        krv::visit.UserName = "NODE " + std::to_string(node) + " CALLER " + std::to_string(i);
         vl::LoadRecord();
       }
       _exit(0);

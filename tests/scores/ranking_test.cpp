@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "score_files.h"
-#include "session_state.h"
 #include "support/door_fixture.h"
 
 using score_files::Field;

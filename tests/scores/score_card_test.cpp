@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "event_clock.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "score_files.h"
-#include "session_state.h"
 #include "support/door_fixture.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/maintenance.h"
@@ -92,7 +92,7 @@ TEST_F(ScoreCardTest, ControlBytesInStoredNamesShowAsQuestionMarks) {
 
 TEST_F(ScoreCardTest, CallersLatestTotalsAreSavedBeforeRanking) {
   WriteTotals({300, 200});
-  session.UserName = "P02";
+  krv::visit.UserName = "P02";
   vl::game.RecordNumber = 2;
   vl::game.ScoreTotal = 5000;
   vl::game.DayMarks = std::string(31, 'O');
@@ -138,7 +138,7 @@ TEST_F(ScoreCardTest, GameOverWithoutTheScoreCard) {
   Typed("xn");  // a key other than Y or N is passed over
   EXPECT_TRUE(Ends([] { vl::GameOverScreen(); }));
   const std::string sent = TakeSent();
-  EXPECT_EQ(session.ExitReason, krv::ExitReason::kNormal);
+  EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kNormal);
   EXPECT_FALSE(vl::game.BoardShown);
   EXPECT_NE(sent.find(" G A M E  O V E R "), std::string::npos);
   EXPECT_NE(sent.find("View Score Board"), std::string::npos);
@@ -151,7 +151,7 @@ TEST_F(ScoreCardTest, GameOverWithTheScoreCard) {
   Typed("yk");
   EXPECT_TRUE(Ends([] { vl::GameOverScreen(); }));
   const std::string sent = TakeSent();
-  EXPECT_EQ(session.ExitReason, krv::ExitReason::kNormal);
+  EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kNormal);
   EXPECT_NE(sent.find("- Vexa-Lorn Score Card -"), std::string::npos);
   EXPECT_LT(sent.find("Press any key"), sent.find("Closing the "));
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -24,7 +24,7 @@ class OtherNode {
     if (pid_ == 0) {
       close(claimed[0]);
       close(end[1]);
-      session.UserName = name;
+      krv::visit.UserName = name;
       const char answer = vl::ClaimCaller() ? 'y' : 'n';
       if (write(claimed[1], &answer, 1) != 1) _exit(2);
       char c;
@@ -55,7 +55,7 @@ class VisitClaimTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    session.MultiNode = true;
+    krv::visit.MultiNode = true;
   }
 };
 
@@ -69,17 +69,17 @@ TEST_F(VisitClaimTest, ANamePlayingAtAnotherNodeIsRefusedUntilThatDoorEnds) {
     };
     // Names that would share a record share the claim.
     for (const Case& c : {Case{"JOHN SMITH", false}, Case{"John Smith  ", false}, Case{"ANN LEE", true}}) {
-      session.UserName = c.name;
+      krv::visit.UserName = c.name;
       EXPECT_EQ(vl::ClaimCaller(), c.claimed) << c.name;
     }
   }
-  session.UserName = "JOHN SMITH";
+  krv::visit.UserName = "JOHN SMITH";
   EXPECT_TRUE(vl::ClaimCaller()) << "the other door's claim ended with it";
 }
 
 TEST_F(VisitClaimTest, SingleNodeNeedsNoClaim) {
-  session.MultiNode = false;
-  session.UserName = "JOHN SMITH";
+  krv::visit.MultiNode = false;
+  krv::visit.UserName = "JOHN SMITH";
   OtherNode other("JOHN SMITH");
   EXPECT_TRUE(vl::ClaimCaller());
   EXPECT_NE(access(vl::ClaimFileName().c_str(), F_OK), 0);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/local_screen.h"
@@ -15,11 +16,12 @@
 #include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game_state.h"
 
 void DoorTest::SetUp() {
-  ResetSession();
+  krv::ResetVisitState();
+  krv::ResetDoorState();
   vl::ResetGameState();
   krv::SetDoorIdentity({"Vexa-Lorn", "v4.0", "VEXALORN"});
   krv::ResetConsole();
@@ -34,9 +36,9 @@ void DoorTest::SetUp() {
     system_log.emplace_back(entry);
   });
   UseCaller(std::make_unique<krv::MemoryConnection>());
-  session.LineOpen = true;
-  session.LocalMode = false;
-  session.DisplayMode = 1;
+  krv::visit.LineOpen = true;
+  krv::visit.LocalMode = false;
+  krv::visit.DisplayMode = 1;
   char tmpl[] = "/tmp/vl_test_XXXXXX";
   dir = mkdtemp(tmpl);
   old_cwd_ = std::filesystem::current_path();
@@ -52,7 +54,8 @@ void DoorTest::TearDown() {
   krv::InstallErrorHook(nullptr);
   krv::Hooks() = krv::SessionHooks{};
   krv::UseSystemLogSink(nullptr);
-  ResetSession();
+  krv::ResetVisitState();
+  krv::ResetDoorState();
   vl::ResetGameState();
 }
 
@@ -77,8 +80,8 @@ bool DoorTest::Ends(const std::function<void()>& fn) {
 }
 
 void DoorTest::MakeLocal() {
-  session.LocalMode = true;
-  session.LineOpen = false;
+  krv::visit.LocalMode = true;
+  krv::visit.LineOpen = false;
 }
 
 void DoorTest::WriteFile(const std::string& name, const std::string& bytes) {

@@ -9,7 +9,7 @@
 #include "krv_lib/terminal/chat.h"
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "support/key_bursts.h"
 #include "terminal_fixture.h"
 
@@ -164,7 +164,7 @@ TEST_F(ChatTest, NothingStartsAtTheCallersEscapeOrTheSysopsExtendedKeys) {
   Chat();
   ExpectBoth(3, 1, " k ");
   ExpectBoth(13, 1, "   ");
-  EXPECT_EQ(session.SessionEnd, session.SessionStart + 3600);  // F1 did not act
+  EXPECT_EQ(krv::visit.SessionEnd, krv::visit.SessionStart + 3600);  // F1 did not act
 }
 
 TEST_F(ChatTest, CallersCursorKeyIsWrittenAsItsName) {
@@ -215,7 +215,7 @@ TEST_F(ChatTest, ACallerWhoNeverStopsSendingStillMeetsTheTimeLimit) {
   krv::Hooks().ExitDoor = [&](krv::ExitReason reason) { exit_reasons.push_back(static_cast<int>(reason)); };
   StartSession(1);
   UseCaller(std::make_unique<FloodingLine>(script, "flood\x1b[A", 600));
-  const double end = session.SessionEnd;
+  const double end = krv::visit.SessionEnd;
   EXPECT_TRUE(Ends([] { krv::SplitScreenChat(); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{9});
   EXPECT_NEAR(krv::DayClock(), end, 1.0);
@@ -228,11 +228,11 @@ TEST_F(ChatTest, F7DuringAnInputEndsItWithEndChat) {
   Sysop(kEsc);
   CallerTypesLater("q");
   krv::GetKey(0);
-  EXPECT_EQ(session.InKey, "END_CHAT");
+  EXPECT_EQ(krv::visit.InKey, "END_CHAT");
   EXPECT_EQ(script.events.size(), 1u) << "the board must come back without waiting for a key";
-  EXPECT_FALSE(session.ChatEnded);
+  EXPECT_FALSE(krv::visit.ChatEnded);
   EXPECT_TRUE(krv::BoardShown());
-  EXPECT_EQ(session.LastActivity, static_cast<std::int32_t>(krv::DayClock()));
+  EXPECT_EQ(krv::visit.LastActivity, static_cast<std::int32_t>(krv::DayClock()));
   TakeSent();
   EXPECT_EQ(caller_screen.Text(3, 2, 3), "hey");
 }
@@ -244,9 +244,9 @@ TEST_F(ChatTest, KeyLeftByTheChatComesFirstThenEndChat) {
     krv::PushLocalKeys(kEsc);
   });
   krv::GetKey(0);
-  EXPECT_EQ(session.InKey, "q");
+  EXPECT_EQ(krv::visit.InKey, "q");
   krv::GetKey(0);
-  EXPECT_EQ(session.InKey, "END_CHAT");
+  EXPECT_EQ(krv::visit.InKey, "END_CHAT");
 }
 
 TEST_F(ChatTest, LocalChatWritesOnlyTheSysopsScreen) {

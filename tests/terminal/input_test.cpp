@@ -12,7 +12,7 @@
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "support/key_bursts.h"
 #include "terminal_fixture.h"
 
@@ -51,7 +51,7 @@ class InputTest : public TerminalTest {
   std::string ReadField(int row, int& col, int max_len, int char_class, int positioned_echo = 0,
                         const std::string& preset = "") {
     krv::ReadInput(row, col, 15, 0, max_len, char_class, positioned_echo, preset);
-    return session.InKey;
+    return krv::visit.InKey;
   }
 
   std::vector<int> exit_reasons;
@@ -71,13 +71,13 @@ TEST_F(InputTest, RemoteKeysAreTheLastWholeKeyOfEachBurst) {
       {"\r\n", "\r"},         {"\x7f", "\b"},
   };
   for (const auto& c : cases) {
-    session.InKey = "stale";
+    krv::visit.InKey = "stale";
     caller().Feed(c.burst);
     EXPECT_EQ(krv::ReadRemoteKey(), c.key) << c.burst;
-    EXPECT_EQ(session.InKey, c.key) << c.burst;
+    EXPECT_EQ(krv::visit.InKey, c.key) << c.burst;
     EXPECT_FALSE(caller().DataWaiting());
   }
-  session.InKey = "q";
+  krv::visit.InKey = "q";
   EXPECT_EQ(krv::ReadRemoteKey(), "q");  // nothing waiting: a local key stays
 }
 
@@ -90,11 +90,11 @@ TEST_F(InputTest, EnterSplitAcrossTwoInputsIsOneEnter) {
   for (const auto& c : cases) {
     CallerTypesLater(c.enter.substr(0, 1));
     krv::GetKey(0);
-    EXPECT_EQ(session.InKey, "\r");
+    EXPECT_EQ(krv::visit.InKey, "\r");
     CallerTypesLater(c.enter.substr(1));
     CallerTypesLater("k");
     krv::GetKey(0);
-    EXPECT_EQ(session.InKey, "k") << "a second Enter from " << (c.enter[1] == '\n' ? "LF" : "NUL");
+    EXPECT_EQ(krv::visit.InKey, "k") << "a second Enter from " << (c.enter[1] == '\n' ? "LF" : "NUL");
     script.events.clear();
   }
 }
@@ -115,7 +115,7 @@ TEST_F(InputTest, OneKeyReadsFilterByClass) {
     CallerTypesEachLater({c.key, sentinel});
     krv::GetKey(c.char_class);
     std::string expected = c.accepted ? (c.key == "\x1b[A" ? "ARROW_UP" : c.key) : sentinel;
-    EXPECT_EQ(session.InKey, expected) << c.char_class << " " << c.key;
+    EXPECT_EQ(krv::visit.InKey, expected) << c.char_class << " " << c.key;
     script.events.clear();
   }
 }
@@ -126,14 +126,14 @@ TEST_F(InputTest, GetKeyWritesItsPromptFirst) {
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 8), "Choose: ");
   EXPECT_EQ(Screen().Text(1, 1, 8), "Choose: ");
-  EXPECT_EQ(session.InKey, "y");
+  EXPECT_EQ(krv::visit.InKey, "y");
 }
 
 TEST_F(InputTest, KeysSentBeforeTheInputAreDropped) {
   caller().Feed("n");
   CallerTypesLater("y");
   krv::GetKey(2);
-  EXPECT_EQ(session.InKey, "y");
+  EXPECT_EQ(krv::visit.InKey, "y");
 }
 
 TEST_F(InputTest, DigitFieldTakesOnlyWhatFits) {
@@ -204,7 +204,7 @@ TEST_F(InputTest, ACallerWhoNeverStopsSendingStillMeetsTheTimeLimit) {
     exit_reasons.clear();
     StartSession(1);
     UseCaller(std::make_unique<FloodingLine>(script, "x7\x1b[D", 600));
-    const double end = session.SessionEnd;
+    const double end = krv::visit.SessionEnd;
     int col = 28;
     EXPECT_TRUE(Ends([&] {
       for (;;) ReadField(15, col, max_len, 3);
@@ -222,7 +222,7 @@ TEST_F(InputTest, EnterEndsAFieldOrIsTheKey) {
 
   CallerTypesLater("\r");
   krv::GetKey(0);
-  EXPECT_EQ(session.InKey, "\r");
+  EXPECT_EQ(krv::visit.InKey, "\r");
 }
 
 TEST_F(InputTest, BackspaceErasesOnBothScreens) {
@@ -308,9 +308,9 @@ TEST_F(InputTest, LocalKeysAndExtendedKeys) {
   for (const auto& c : cases) {
     SysopTypesLater(c.typed);
     krv::GetKey(c.char_class);
-    EXPECT_EQ(session.InKey, c.key) << c.key;
+    EXPECT_EQ(krv::visit.InKey, c.key) << c.key;
   }
-  EXPECT_EQ(session.SecondsLeft, 3600);  // F1 did nothing off the board
+  EXPECT_EQ(krv::visit.SecondsLeft, 3600);  // F1 did nothing off the board
   EXPECT_EQ(TakeSent(), "");
 }
 
@@ -318,9 +318,9 @@ TEST_F(InputTest, F1OnTheBoardAddsAMinuteThenGoesOnAsItsKey) {
   board_shown = true;
   SysopTypesLater(kF1);
   krv::GetKey(0);
-  EXPECT_EQ(session.InKey, ";");
-  EXPECT_EQ(session.SecondsLeft, 3660);
-  EXPECT_EQ(session.MinutesLeft, 61);
+  EXPECT_EQ(krv::visit.InKey, ";");
+  EXPECT_EQ(krv::visit.SecondsLeft, 3660);
+  EXPECT_EQ(krv::visit.MinutesLeft, 61);
 }
 
 TEST_F(InputTest, TypedAheadSysopKeysActButOtherKeysAreDropped) {
@@ -328,8 +328,8 @@ TEST_F(InputTest, TypedAheadSysopKeysActButOtherKeysAreDropped) {
   krv::PushLocalKeys("xy" + kF1);
   CallerTypesLater("z");
   krv::GetKey(0);
-  EXPECT_EQ(session.InKey, "z");
-  EXPECT_EQ(session.SecondsLeft, 3660);
+  EXPECT_EQ(krv::visit.InKey, "z");
+  EXPECT_EQ(krv::visit.SecondsLeft, 3660);
 }
 
 TEST_F(InputTest, F10EndsTheVisitFromAnyInput) {
@@ -381,7 +381,7 @@ TEST_F(InputTest, KeyTimeRoundedUpIsNotMistakenForMidnight) {
   script.SetTimeOfDay(12, 0, 0, 0.7);
   CallerTypesLater("k");
   EXPECT_FALSE(Ends([] { krv::GetKey(0); }));
-  EXPECT_EQ(session.InKey, "k");
+  EXPECT_EQ(krv::visit.InKey, "k");
   EXPECT_TRUE(exit_reasons.empty());
 }
 
@@ -426,7 +426,7 @@ TEST_F(InputTest, CallersColoursComeBackAfterTheWarning) {
   WhileWaiting([this] { script.Advance(3); });  // the warning's pause runs out
   CallerTypesLater("k");
   krv::GetKey(0);
-  EXPECT_EQ(session.InKey, "k");
+  EXPECT_EQ(krv::visit.InKey, "k");
   TakeSent();
   EXPECT_EQ(caller_screen.Text(15, 9, 19), "3 Minutes Remaining");
   int row = caller_screen.CursorRow();
@@ -445,7 +445,7 @@ TEST_F(InputTest, LocalSessionNeverReadsTheLine) {
     krv::PushLocalKeys("k");
   });
   krv::GetKey(0);
-  EXPECT_EQ(session.InKey, "k");
+  EXPECT_EQ(krv::visit.InKey, "k");
   EXPECT_TRUE(caller().DataWaiting());
 }
 

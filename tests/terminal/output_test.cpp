@@ -5,7 +5,7 @@
 
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/terminal/output.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -54,20 +54,20 @@ TEST_F(OutputTest, BytesOnTheWire) {
       {"PutAt writes its text", 1, 0, [] { krv::PutAt(9, 2, -1, -1, "ok"); }, "\x1b[9;2Hok"},
   };
   for (const WireCase& c : cases) {
-    session.DisplayMode = c.display_mode;
-    session.CurrentBg = c.current_bg;
+    krv::visit.DisplayMode = c.display_mode;
+    krv::visit.CurrentBg = c.current_bg;
     c.call();
     EXPECT_EQ(TakeSent(), c.wire) << c.name;
   }
 }
 
 TEST_F(OutputTest, OutOfRangeColoursChangeNothing) {
-  session.CurrentFg = 3;
-  session.CurrentBg = 2;
+  krv::visit.CurrentFg = 3;
+  krv::visit.CurrentBg = 2;
   Screen().SetColours(3, 2);
   krv::SetColor(20, 9);
-  EXPECT_EQ(session.CurrentFg, 3);
-  EXPECT_EQ(session.CurrentBg, 2);
+  EXPECT_EQ(krv::visit.CurrentFg, 3);
+  EXPECT_EQ(krv::visit.CurrentBg, 2);
   EXPECT_EQ(Screen().Attribute(), Attr(3, 2));
 }
 
@@ -78,8 +78,8 @@ TEST_F(OutputTest, LocalScreenGetsTheTextAtItsPositionAndEndsTheLine) {
   EXPECT_EQ(Screen().CursorRow(), 6);
   EXPECT_EQ(Screen().CursorCol(), 1);
   EXPECT_FALSE(Screen().CursorVisible());
-  EXPECT_EQ(session.CurrentFg, 14);
-  EXPECT_EQ(session.CurrentBg, 1);
+  EXPECT_EQ(krv::visit.CurrentFg, 14);
+  EXPECT_EQ(krv::visit.CurrentBg, 1);
 }
 
 TEST_F(OutputTest, ClearScreenBlanksTheTextWindowOnlyInTheNewBackground) {
@@ -94,11 +94,11 @@ TEST_F(OutputTest, ClearScreenBlanksTheTextWindowOnlyInTheNewBackground) {
 }
 
 TEST_F(OutputTest, MonochromeMapsTheLocalColoursToo) {
-  session.DisplayMode = 2;
+  krv::visit.DisplayMode = 2;
   krv::SetColor(12, 4);
   EXPECT_EQ(Screen().Attribute(), Attr(15, 0));
-  EXPECT_EQ(session.CurrentFg, 15);
-  EXPECT_EQ(session.CurrentBg, 0);
+  EXPECT_EQ(krv::visit.CurrentFg, 15);
+  EXPECT_EQ(krv::visit.CurrentBg, 0);
 }
 
 TEST_F(OutputTest, BellRingsOnlyInALocalSession) {

@@ -21,7 +21,7 @@
 #include "krv_lib/terminal/sysop_keys.h"
 #include "krv_lib/terminal/time_limit.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -40,11 +40,11 @@ class SessionWatchTest : public TerminalTest {
   // multi-node visit at 23:59:55.
   void StartAt(int hour, int minute, int minutes, bool multi_node) {
     script.SetTimeOfDay(hour, minute, 0);
-    session.MultiNode = multi_node;
+    krv::visit.MultiNode = multi_node;
     StartSession(minutes);
-    if (multi_node && session.SessionEnd > 86395) {
-      session.SessionEnd = 86395;
-      session.SecondsLeft = 86395 - session.SessionStart;
+    if (multi_node && krv::visit.SessionEnd > 86395) {
+      krv::visit.SessionEnd = 86395;
+      krv::visit.SecondsLeft = 86395 - krv::visit.SessionStart;
     }
   }
 
@@ -59,7 +59,7 @@ TEST_F(SessionWatchTest, CarrierLostDuringOutputEndsTheVisitOnTheLocalScreen) {
   caller().DropCarrier();
   EXPECT_TRUE(Ends([] { krv::PutAt(5, 5, 7, 0, "never sent"); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{8});
-  EXPECT_TRUE(session.LocalMode);
+  EXPECT_TRUE(krv::visit.LocalMode);
   EXPECT_EQ(Screen().Text(23, 1, 19), "Carrier Dropped !!!");
   EXPECT_EQ(Screen().At(23, 1).attr, 0x0c);
   EXPECT_EQ(Screen().At(24, 3).ch, ' ');
@@ -78,8 +78,8 @@ TEST_F(SessionWatchTest, EveryOutputCallWatchesTheCarrier) {
   };
   caller().DropCarrier();
   for (const auto& c : cases) {
-    session.LocalMode = false;  // as before the first loss was seen
-    session.LineOpen = true;
+    krv::visit.LocalMode = false;  // as before the first loss was seen
+    krv::visit.LineOpen = true;
     exit_reasons.clear();
     EXPECT_TRUE(Ends(c.call)) << c.name;
     EXPECT_EQ(exit_reasons, std::vector<int>{8}) << c.name;
@@ -106,7 +106,7 @@ TEST_F(SessionWatchTest, InputLeftOnADroppedLineNoLongerWakesTheDoor) {
 
 TEST_F(SessionWatchTest, NoPortMeansNoCarrierWatch) {
   caller().DropCarrier();
-  session.LineOpen = false;
+  krv::visit.LineOpen = false;
   EXPECT_FALSE(Ends([] { krv::CheckCarrier(); }));
   EXPECT_TRUE(exit_reasons.empty());
 }
@@ -115,8 +115,8 @@ TEST_F(SessionWatchTest, HangupSignalWhileIdleEndsTheVisitInsteadOfWaitingOn) {
   for (bool local : {false, true}) {
     SCOPED_TRACE(local ? "local session" : "caller on the line");
     exit_reasons.clear();
-    session.ExitReason = krv::ExitReason::kNone;
-    session.LocalMode = local;
+    krv::visit.ExitReason = krv::ExitReason::kNone;
+    krv::visit.LocalMode = local;
     krv::InstallSignalHandlers();
     WhileWaiting([] { std::raise(SIGHUP); });
     bool ended = Ends([] { krv::GetKey(0); });
@@ -146,7 +146,7 @@ TEST_F(SessionWatchTest, SingleNodeVisitRunsOnPastMidnight) {
     script.SetTimeOfDay(c.hour, c.minute, c.second);
     bool ended = Ends([] { krv::CheckTimeLimit(1); });
     EXPECT_EQ(ended, c.ends) << c.hour << ":" << c.minute << ":" << c.second;
-    EXPECT_EQ(session.MinutesLeft, c.minutes_left) << c.hour << ":" << c.minute;
+    EXPECT_EQ(krv::visit.MinutesLeft, c.minutes_left) << c.hour << ":" << c.minute;
   }
   EXPECT_EQ(exit_reasons, std::vector<int>{9});
 }
@@ -162,7 +162,7 @@ TEST_F(SessionWatchTest, MultiNodeVisitEndsBeforeMidnight) {
   for (const TimeCheck& c : checks) {
     script.SetTimeOfDay(c.hour, c.minute, c.second);
     EXPECT_EQ(Ends([] { krv::CheckTimeLimit(0); }), c.ends) << c.minute << ":" << c.second;
-    EXPECT_EQ(session.MinutesLeft, c.minutes_left);
+    EXPECT_EQ(krv::visit.MinutesLeft, c.minutes_left);
   }
   EXPECT_EQ(exit_reasons, std::vector<int>{9});
 }
@@ -178,11 +178,11 @@ TEST_F(SessionWatchTest, MultiNodeCheckThatComesAfterMidnightStillEndsTheVisit) 
 
 TEST_F(SessionWatchTest, TimeUpInStartUpWaitsForTheGame) {
   StartSession(0);
-  session.SessionPhase = 1;
+  krv::visit.SessionPhase = 1;
   script.Advance(1);
   EXPECT_FALSE(Ends([] { krv::CheckTimeLimit(0); }));
-  EXPECT_EQ(session.ExitReason, krv::ExitReason::kTimeLimit);
-  session.SessionPhase = 2;
+  EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kTimeLimit);
+  krv::visit.SessionPhase = 2;
   EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(1); }));
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 29), "Time Limit has been Exceeded!");
@@ -218,11 +218,11 @@ TEST_F(SessionWatchTest, FullCheckRewritesTheDisplaysAndPutsEverythingBack) {
   EXPECT_EQ(caller_screen.CursorCol(), 33);
   EXPECT_EQ(Screen().CursorRow(), 7);
   EXPECT_EQ(Screen().CursorCol(), 33);
-  EXPECT_EQ(session.CurrentFg, 10);
-  EXPECT_EQ(session.CurrentBg, 1);
+  EXPECT_EQ(krv::visit.CurrentFg, 10);
+  EXPECT_EQ(krv::visit.CurrentBg, 1);
   EXPECT_EQ(Screen().Attribute(), 0x1a);
   EXPECT_EQ(Screen().WindowBottom(), 23);
-  EXPECT_FALSE(session.WarningDue);
+  EXPECT_FALSE(krv::visit.WarningDue);
 }
 
 TEST_F(SessionWatchTest, TimeBoxTextsAndWarning) {
@@ -236,33 +236,33 @@ TEST_F(SessionWatchTest, TimeBoxTextsAndWarning) {
   };
   board_shown = true;
   for (const auto& c : cases) {
-    session.SessionEnd = session.SessionStart + c.seconds_left;
-    session.WarningDue = false;
+    krv::visit.SessionEnd = krv::visit.SessionStart + c.seconds_left;
+    krv::visit.WarningDue = false;
     krv::CheckTimeLimit(1);
     TakeSent();
     EXPECT_EQ(caller_screen.Text(10, 29, 2), c.shown) << c.seconds_left;
-    EXPECT_EQ(session.WarningDue, c.warning) << c.seconds_left;
+    EXPECT_EQ(krv::visit.WarningDue, c.warning) << c.seconds_left;
   }
 }
 
 TEST_F(SessionWatchTest, WaitUntilTheMinutesLeftChange) {
   // However the seconds left and the clock's fraction fall, waking after
   // the computed time finds MinutesLeft changed, and not a moment earlier.
-  session.SessionPhase = 1;  // the checks below must not end the visit
+  krv::visit.SessionPhase = 1;  // the checks below must not end the visit
   for (int left : {3600, 3599, 3541, 3540, 121, 61, 60, 1, 0, -30}) {
     for (double fraction : {0.0, 0.3, 0.5, 0.7}) {
       script.SetTimeOfDay(12, 0, 0, fraction);
-      session.SessionEnd = session.SessionStart + left;
+      krv::visit.SessionEnd = krv::visit.SessionStart + left;
       krv::CheckTimeLimit(1);
-      int before = session.MinutesLeft;
+      int before = krv::visit.MinutesLeft;
       double wait = krv::SecondsUntilNextMinuteChange();
       EXPECT_LE(wait, 60.001) << left << " " << fraction;
       script.Advance(wait - 0.01);
       krv::CheckTimeLimit(1);
-      EXPECT_EQ(session.MinutesLeft, before) << left << " " << fraction;
+      EXPECT_EQ(krv::visit.MinutesLeft, before) << left << " " << fraction;
       script.Advance(0.01);
       krv::CheckTimeLimit(1);
-      EXPECT_EQ(session.MinutesLeft, before - 1) << left << " " << fraction;
+      EXPECT_EQ(krv::visit.MinutesLeft, before - 1) << left << " " << fraction;
     }
   }
 }
@@ -290,15 +290,15 @@ TEST_F(SessionWatchTest, TimeUpAndDownStayWithinTheirCaps) {
   board_shown = true;
   for (const auto& c : cases) {
     script.SetTimeOfDay(c.hour, c.minute, 0);
-    session.MultiNode = c.multi_node;
-    session.SessionStart = c.hour * 3600 + c.minute * 60;
-    session.SessionEnd = session.SessionStart + c.seconds_left;
-    session.SecondsLeft = c.seconds_left;
-    session.LastActivity = 0;
+    krv::visit.MultiNode = c.multi_node;
+    krv::visit.SessionStart = c.hour * 3600 + c.minute * 60;
+    krv::visit.SessionEnd = krv::visit.SessionStart + c.seconds_left;
+    krv::visit.SecondsLeft = c.seconds_left;
+    krv::visit.LastActivity = 0;
     krv::HandleSysopKey(c.key);
-    EXPECT_EQ(session.SecondsLeft, c.expected) << c.name;
-    EXPECT_EQ(session.MinutesLeft, c.expected / 60) << c.name;
-    EXPECT_EQ(session.LastActivity != 0, c.expected != c.seconds_left) << c.name;
+    EXPECT_EQ(krv::visit.SecondsLeft, c.expected) << c.name;
+    EXPECT_EQ(krv::visit.MinutesLeft, c.expected / 60) << c.name;
+    EXPECT_EQ(krv::visit.LastActivity != 0, c.expected != c.seconds_left) << c.name;
   }
 }
 
@@ -306,17 +306,17 @@ TEST_F(SessionWatchTest, TimeKeysNeedTheBoard) {
   board_shown = false;
   krv::HandleSysopKey(';');
   krv::HandleSysopKey('<');
-  EXPECT_EQ(session.SecondsLeft, 3600);
+  EXPECT_EQ(krv::visit.SecondsLeft, 3600);
   EXPECT_EQ(TakeSent(), "");
 }
 
 TEST_F(SessionWatchTest, F10LogsAndEndsWithoutTheRecordUpdate) {
   EXPECT_TRUE(Ends([] { krv::HandleSysopKey('D'); }));
-  EXPECT_EQ(session.ExitReason, krv::ExitReason::kSysopForcedOff);
+  EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kSysopForcedOff);
   EXPECT_EQ(logged, std::vector<int>{10});
   EXPECT_TRUE(exit_reasons.empty());  // the game's ending (records) is skipped
   EXPECT_TRUE(caller().closed());
-  EXPECT_FALSE(session.LineOpen);
+  EXPECT_FALSE(krv::visit.LineOpen);
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 34), "Sysop forcing you back to BBS.....");
   EXPECT_EQ(caller_screen.Foreground(1, 1), 12);
@@ -327,7 +327,7 @@ TEST_F(SessionWatchTest, EndingWithoutAnInstalledEndingClosesTheLine) {
   krv::Hooks() = krv::SessionHooks{};
   EXPECT_TRUE(Ends([] { krv::ExitDoor(krv::ExitReason::kNone); }));
   EXPECT_TRUE(caller().closed());
-  EXPECT_FALSE(session.LineOpen);
+  EXPECT_FALSE(krv::visit.LineOpen);
 }
 
 // ---- status line and warning ---------------------------------------------------
@@ -349,9 +349,9 @@ TEST_F(SessionWatchTest, StatusLine) {
   };
   for (const auto& c : cases) {
     Screen().Put(5, 5, 'x', 0x07);
-    session.UserName = c.name;
-    session.BaudText = "2400";
-    session.SecondsLeft = 45 * 60 + 59;
+    krv::visit.UserName = c.name;
+    krv::visit.BaudText = "2400";
+    krv::visit.SecondsLeft = 45 * 60 + 59;
     krv::DrawStatusLine();
     EXPECT_EQ(Screen().Text(24), Row({{3, "Baud: 2400"}, {32, "Vexa-Lorn v4.0"}, {65, "     Time:"}, {75, " 45 "}}));
     EXPECT_EQ(Screen().Text(25), Row({{3, c.shown},
@@ -363,7 +363,7 @@ TEST_F(SessionWatchTest, StatusLine) {
     EXPECT_EQ(Screen().At(24, 1).attr, 0x70);
     EXPECT_EQ(Screen().At(25, 80).attr, 0x70);
     EXPECT_EQ(Screen().At(5, 5).ch, ' ');
-    EXPECT_EQ(session.MinutesLeft, 45);
+    EXPECT_EQ(krv::visit.MinutesLeft, 45);
     EXPECT_EQ(Screen().WindowTop(), 1);
     EXPECT_EQ(Screen().WindowBottom(), 23);
     EXPECT_EQ(Screen().CursorRow(), 1);
@@ -378,13 +378,13 @@ TEST_F(SessionWatchTest, TimeWarningOnTheBoardPanel) {
   krv::Hooks().ClearPanel = [&] { ++panel_cleared; };
   krv::Hooks().ShowHelpPanel = [&] { ++help_drawn; };
   board_shown = true;
-  session.MinutesLeft = 2;
-  session.WarningDue = true;
+  krv::visit.MinutesLeft = 2;
+  krv::visit.WarningDue = true;
   double start = krv::DayClock();
 
   krv::ShowTimeWarning();
 
-  EXPECT_FALSE(session.WarningDue);
+  EXPECT_FALSE(krv::visit.WarningDue);
   EXPECT_EQ(panel_cleared, 1);
   EXPECT_EQ(help_drawn, 1);
   EXPECT_NEAR(krv::DayClock() - start, 3.0, 0.01);
@@ -400,9 +400,9 @@ TEST_F(SessionWatchTest, TimeWarningOnTheBoardPanel) {
 TEST_F(SessionWatchTest, TimeWarningOffTheBoardOnlyClearsTheFlag) {
   bool hooked = false;
   krv::Hooks().ClearPanel = [&] { hooked = true; };
-  session.WarningDue = true;
+  krv::visit.WarningDue = true;
   krv::ShowTimeWarning();
-  EXPECT_FALSE(session.WarningDue);
+  EXPECT_FALSE(krv::visit.WarningDue);
   EXPECT_FALSE(hooked);
   EXPECT_EQ(TakeSent(), "");
 }
@@ -414,7 +414,7 @@ TEST_F(SessionWatchTest, UnbreakablePauseSleepsThroughKeys) {
   CallerTypesLater("x");
   krv::Pause(2, 0);
   EXPECT_NEAR(krv::DayClock() - start, 2.0, 1e-6);
-  EXPECT_EQ(session.InKey, "");
+  EXPECT_EQ(krv::visit.InKey, "");
   EXPECT_TRUE(caller().DataWaiting());
   EXPECT_LE(script.waits.size(), 3u);
 }
@@ -424,7 +424,7 @@ TEST_F(SessionWatchTest, BreakablePauseEndsAtTheFirstKeyAndKeepsIt) {
   double start = krv::DayClock();
   CallerTypesLater("k");
   krv::Pause(2, 1);
-  EXPECT_EQ(session.InKey, "k");
+  EXPECT_EQ(krv::visit.InKey, "k");
   EXPECT_LT(krv::DayClock() - start, 2.0);
 }
 

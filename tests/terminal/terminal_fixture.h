@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "krv_lib/platform/clock.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "support/door_fixture.h"
 
 class ScriptedClock : public krv::FakeClock {
@@ -84,12 +84,12 @@ class TerminalTest : public DoorTest {
   // minutes already shown (so the first time check draws nothing).
   void StartSession(int minutes) {
     std::int32_t now = static_cast<std::int32_t>(krv::RoundHalfEven(krv::DayClock()));
-    session.SessionStart = now;
-    session.SessionEnd = now + minutes * 60;
-    session.SecondsLeft = minutes * 60;
-    session.MinutesLeft = minutes;
-    session.LastShownMinutes = minutes;
-    session.SessionPhase = 2;
+    krv::visit.SessionStart = now;
+    krv::visit.SessionEnd = now + minutes * 60;
+    krv::visit.SecondsLeft = minutes * 60;
+    krv::visit.MinutesLeft = minutes;
+    krv::visit.LastShownMinutes = minutes;
+    krv::visit.SessionPhase = 2;
   }
 
   // While the door waits next, the caller sends `bytes`.

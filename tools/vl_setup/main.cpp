@@ -21,8 +21,9 @@
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/wait.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/output.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/identity.h"
 
 namespace {
@@ -231,8 +232,8 @@ int main(int argc, char** argv) {
 
   krv::InstallSignalHandlers();
   TreatInterruptAsHangup();
-  session.LocalMode = true;
-  session.DisplayMode = 1;
+  krv::MakeVisitLocal();  // the sysop at the console is the only one there
+  krv::SetDisplayMode(1);
   krv::SetStderrIsCaller(false);
   krv::StartConsole(krv::ConsoleKind::kTerminal);
   if (!krv::ConsoleAttached()) {

@@ -6,7 +6,7 @@
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/glyphs.h"
 #include "vexalorn/game/hand_state.h"
@@ -146,7 +146,7 @@ void DrawBoardFrame() {
   }
 }
 
-void ShowPlayerName() { krv::PutAt(4, 12, 11, 0, session.UserName.substr(0, 20)); }
+void ShowPlayerName() { krv::PutAt(4, 12, 11, 0, krv::visit.UserName.substr(0, 20)); }
 
 void ShowTotals() {
   ShowScore();

@@ -7,7 +7,7 @@
 
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/pause.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 
 namespace vl {
 namespace {
@@ -45,7 +45,7 @@ Card BuildCard(int suit, int rank) {
   card.MidLine = std::string("  ") + symbol + "  ";
   card.BottomLine = pad + symbol + label;
   card.Rank = rank;
-  card.Colour = (IsRedSuit(suit) && session.DisplayMode != 2) ? 4 : 0;
+  card.Colour = (IsRedSuit(suit) && krv::visit.DisplayMode != 2) ? 4 : 0;
   card.InTree = true;
   return card;
 }

@@ -6,7 +6,7 @@
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "krv_lib/terminal/time_limit.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/play.h"
@@ -31,7 +31,7 @@ ExtraDayLimits extra_day;
 // Menu keys: letters, digits and space, compared upper-cased.
 std::string MenuKey() {
   krv::GetKey(1);
-  return krv::UpperCase(session.InKey);
+  return krv::UpperCase(krv::visit.InKey);
 }
 
 void ShowEmptiedRows() {
@@ -184,7 +184,7 @@ GameStep ChooseExtraDay() {
   for (;;) {
     int col = 28;
     krv::ReadInput(15, col, 15, 0, 2, 3, 0);
-    const std::string answer = session.InKey;
+    const std::string answer = krv::visit.InKey;
     if (answer == "END_CHAT") {
       RepaintBoardAfterChat();
       ShowMonthCalendar(extra_day.OfferAhead, 36);

@@ -6,7 +6,7 @@
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/scoring.h"
@@ -29,11 +29,11 @@ GameStep Redraw() {
 }
 
 void ToggleDisplayMode() {
-  if (session.DisplayMode == 1) {
-    session.DisplayMode = 2;
+  if (krv::visit.DisplayMode == 1) {
+    krv::SetDisplayMode(2);
     RecolourRedSuits(0);
   } else {
-    session.DisplayMode = 1;
+    krv::SetDisplayMode(1);
     RecolourRedSuits(4);
   }
 }
@@ -119,7 +119,7 @@ void ShowHelpPanel() {
 GameStep GameKeyLoop() {
   for (;;) {
     krv::GetKey(0);
-    const std::string key = krv::UpperCase(session.InKey);
+    const std::string key = krv::UpperCase(krv::visit.InKey);
     GameStep next = GameStep::KeyLoop;
     if (key == "R" || key == "END_CHAT") {
       return Redraw();

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "krv_lib/terminal/output.h"
-#include "session_state.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/glyphs.h"

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/cp437.h"
 #include "krv_lib/platform/files.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
-#include "vexalorn/scores/record_fields.h"
 #include "vexalorn/scores/ranking.h"
+#include "vexalorn/scores/record_fields.h"
 #include "vexalorn/scores/score_card.h"
 
 namespace vl {
@@ -94,7 +94,7 @@ BulletinTexts BuildBulletins(const ChampionRecord& champion, const std::vector<P
 }
 
 void WriteBulletins() {
-  if (session.AnsiBulletinPath.empty() || session.AsciiBulletinPath.empty()) return;
+  if (krv::door.AnsiBulletinPath.empty() || krv::door.AsciiBulletinPath.empty()) return;
   // Before the first maintenance there is no champion file, and nothing to
   // report yet; opening it here would leave an empty one behind. A damaged
   // one is mended by the next start.
@@ -105,8 +105,8 @@ void WriteBulletins() {
   const BulletinTexts texts = BuildBulletins(*champion, ReadBestPlayers(kBulletinRanks));
   // Each file is replaced whole, so a BBS showing it meanwhile never shows
   // half of one.
-  krv::ReplaceFileContents(session.AnsiBulletinPath, texts.ansi, krv::Share::kPlain);
-  krv::ReplaceFileContents(session.AsciiBulletinPath, texts.plain, krv::Share::kPlain);
+  krv::ReplaceFileContents(krv::door.AnsiBulletinPath, texts.ansi, krv::Share::kPlain);
+  krv::ReplaceFileContents(krv::door.AsciiBulletinPath, texts.plain, krv::Share::kPlain);
 }
 
 }  // namespace vl

@@ -9,7 +9,6 @@
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/days_in_month.h"

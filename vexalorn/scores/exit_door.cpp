@@ -3,10 +3,11 @@
 #include <string>
 
 #include "krv_lib/door/activity_log.h"
+#include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/visit_end.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/scores/bulletins.h"
 #include "vexalorn/scores/maintenance_lock.h"
 #include "vexalorn/scores/player_file.h"
@@ -49,7 +50,7 @@ HeldFailure WriteBulletinsHoldingFailure() {
   HeldFailure held;
   try {
     krv::ScopedErrorHook hook([&hook](int code) {
-      if (code == krv::error_code::kPermissionDenied && session.MultiNode) {
+      if (code == krv::error_code::kPermissionDenied && krv::visit.MultiNode) {
         hook.PassOn(code);
         return;
       }
@@ -81,9 +82,9 @@ void ExitDoor(krv::ExitReason reason) {
     ClearScreen();
   }
   krv::PutAt(3, 1, 14, 0, "Closing the ");
-  krv::PutNext(12, -1, session.DoorName);
+  krv::PutNext(12, -1, krv::door.DoorName);
   krv::PutNext(14, -1, " Door and Returning to ");
-  krv::PutNext(15, -1, session.BbsName);
+  krv::PutNext(15, -1, krv::door.BbsName);
   krv::PutAt(5, 1, 7, -1, "Please Wait...");
   krv::WriteLog(reason);
   if (bulletin_failure.code != 0) krv::RaiseError(bulletin_failure.code, bulletin_failure.path);

@@ -9,7 +9,7 @@
 #include "krv_lib/platform/files.h"
 #include "krv_lib/terminal/carrier_watch.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/identity.h"
 #include "vexalorn/scores/exit_door.h"
@@ -26,8 +26,8 @@ namespace rf = record_fields;
 // Seconds a node waits for another node's maintenance before it gives up.
 constexpr int kLockWaitSeconds = 15;
 
-krv::Share MaintenanceShare() { return session.MultiNode ? krv::Share::kExclusive : krv::Share::kPlain; }
-krv::Share EverydayShare() { return session.MultiNode ? krv::Share::kShared : krv::Share::kPlain; }
+krv::Share MaintenanceShare() { return krv::visit.MultiNode ? krv::Share::kExclusive : krv::Share::kPlain; }
+krv::Share EverydayShare() { return krv::visit.MultiNode ? krv::Share::kShared : krv::Share::kPlain; }
 
 // While a month roll-over is under way: the new champion record (see
 // RollOverMonth).
@@ -263,7 +263,7 @@ void DailyMaintenance() {
   game.PlayDay = game.Today;
   if (MaintenanceDone()) return;
 
-  if (!session.MultiNode) {
+  if (!krv::visit.MultiNode) {
     MaintainScoreFiles();
     krv::DeleteFile(MaintenanceLockFileName());  // left over from multi-node days
     return;

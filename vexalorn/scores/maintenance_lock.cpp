@@ -10,7 +10,6 @@
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/file_lock.h"
 #include "krv_lib/platform/files.h"
-#include "session_state.h"
 #include "vexalorn/identity.h"
 
 namespace vl {

@@ -5,7 +5,7 @@
 
 #include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/cp437.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/identity.h"
 #include "vexalorn/scores/record_fields.h"
@@ -18,7 +18,7 @@ namespace rf = record_fields;
 // Records read at a time in a pass over the file: about 680 KB.
 constexpr std::size_t kRecordsPerBlock = 8192;
 
-krv::Share EverydayShare() { return session.MultiNode ? krv::Share::kShared : krv::Share::kPlain; }
+krv::Share EverydayShare() { return krv::visit.MultiNode ? krv::Share::kShared : krv::Share::kPlain; }
 
 krv::DataFile OpenPlayerFile(krv::Share share) {
   return krv::DataFile::Open(PlayerFileName(), krv::OpenMode::kRandom, share);
@@ -117,7 +117,7 @@ bool OpenTheDay(const std::string& today) {
 // The caller's record as the visit now stands.
 PlayerRecord SessionRecord() {
   PlayerRecord record;
-  record.PlayerName = session.UserName;
+  record.PlayerName = krv::visit.UserName;
   record.ScoreTotal = game.ScoreTotal;
   record.LastPlayed = game.LastPlayed;
   record.DaysPlayed = Counter16(game.DaysPlayed);
@@ -212,10 +212,10 @@ std::string_view PlayerFileBlocks::Next() {
 
 void LoadRecord() {
   const std::string today = krv::DateText();
-  const NameKey caller(session.UserName);
+  const NameKey caller(krv::visit.UserName);
   krv::DataFile file = OpenPlayerFile(EverydayShare());
   Found found = FindCaller(file, caller, 1);
-  if (found.number == 0 && session.MultiNode && !file.LockExclusive()) {
+  if (found.number == 0 && krv::visit.MultiNode && !file.LockExclusive()) {
     // A new caller is appended under a write lock, so two nodes never take
     // the same number. Our read lock went while waiting for it: another node
     // may have appended meanwhile. Records never move, so only those after

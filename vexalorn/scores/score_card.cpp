@@ -7,7 +7,7 @@
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/text_helpers.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/exit_door.h"
@@ -73,7 +73,7 @@ bool AskNextPage() {
   krv::PutAt(kPromptRow, 31, -1, -1, "C");
   krv::PutAt(kPromptRow, 44, -1, -1, "A");
   krv::GetKey(0);
-  if (krv::UpperCase(session.InKey) == "A") return false;
+  if (krv::UpperCase(krv::visit.InKey) == "A") return false;
   ErasePrompt();
   krv::PutNext(-1, 0, "");
   for (int row = kFirstRankRow; row < kFirstRankRow + static_cast<int>(kRanksPerPage); ++row)
@@ -123,7 +123,7 @@ void GameOverScreen() {
   krv::PutAt(16, 21, -1, -1, "N");
   for (;;) {
     krv::GetKey(2);
-    const std::string key = krv::UpperCase(session.InKey);
+    const std::string key = krv::UpperCase(krv::visit.InKey);
     if (key == "Y") {
       ShowScoreCard(true);
       break;

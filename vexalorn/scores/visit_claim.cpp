@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "krv_lib/platform/files.h"
-#include "session_state.h"
+#include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/identity.h"
 #include "vexalorn/scores/player_file.h"
 
@@ -35,10 +35,10 @@ krv::DataFile& ClaimFile() {
 std::string ClaimFileName() { return kIdentity.file_base_name + ".USE"; }
 
 bool ClaimCaller() {
-  if (!session.MultiNode) return true;
+  if (!krv::visit.MultiNode) return true;
   krv::DataFile& file = ClaimFile();
   file = krv::DataFile::Open(ClaimFileName(), krv::OpenMode::kRandom, krv::Share::kRanges);
-  if (file.TryLockRange(ClaimOffset(NameKey(session.UserName)), 1)) return true;
+  if (file.TryLockRange(ClaimOffset(NameKey(krv::visit.UserName)), 1)) return true;
   file.Close();
   return false;
 }
