@@ -17,6 +17,9 @@
 #include "vexalorn/scores/score_card.h"
 
 namespace vl {
+
+using enum krv::Colour;
+
 namespace {
 
 // The title, drawn at rows 4-8 from column 28 (22 columns at most):
@@ -88,22 +91,23 @@ std::array<std::string, 11> MonoMenuRows() {
 }
 
 
-void ClearScreen() { krv::PutAt(1, 1, 16, 0, ""); }
+void ClearScreen() { krv::PutAt(1, 1, kClearScreen, kBlack, ""); }
 
 void DrawLogo() {
   for (int i = 0; i < static_cast<int>(kTitleLogo.size()); ++i)
-    krv::PutAt(kLogoTop + i, kLogoColumn, 15, 0, kTitleLogo[i]);
+    krv::PutAt(kLogoTop + i, kLogoColumn, kWhite, kBlack, kTitleLogo[i]);
 }
 
 // The box rows are ready-made ANSI: the sysop's console interprets them
 // itself, and the caller gets the same bytes line by line.
 void DrawMenuBox() {
-  if (krv::visit.DisplayMode != 1 && krv::visit.DisplayMode != 2) return;
-  const auto rows = krv::visit.DisplayMode == 1 ? ColourMenuRows() : MonoMenuRows();
+  using krv::DisplayMode;
+  if (krv::visit.DisplayMode != DisplayMode::kColour && krv::visit.DisplayMode != DisplayMode::kMono) return;
+  const auto rows = krv::visit.DisplayMode == DisplayMode::kColour ? ColourMenuRows() : MonoMenuRows();
   for (const std::string& row : rows) {
     krv::ConsoleRawWrite(row);
     if (!krv::visit.LocalMode) {
-      krv::PutText(-1, -1, -1, -1, 3, row);
+      krv::PutText(-1, -1, kKeep, kKeep, krv::LineEnd::kCallerOnly, row);
     }
   }
 }
@@ -111,11 +115,11 @@ void DrawMenuBox() {
 // Tells the caller why the visit cannot go on, lets the text stand a moment
 // (a key cuts it short) and ends the visit.
 [[noreturn]] void Refuse(const char* why, krv::ExitReason reason) {
-  krv::PutAt(11, 20, 14, 0, why);
-  krv::PutAt(14, 30, 12, -1, "Exiting");
-  krv::PutNext(15, -1, " " + kIdentity.title);
-  krv::PutNext(12, -1, "...");
-  krv::Pause(5, 1);
+  krv::PutAt(11, 20, kYellow, kBlack, why);
+  krv::PutAt(14, 30, kLightRed, kKeep, "Exiting");
+  krv::PutNext(kWhite, kKeep, " " + kIdentity.title);
+  krv::PutNext(kLightRed, kKeep, "...");
+  krv::Pause(5, krv::PauseKind::kKeyEndsIt);
   ClearScreen();
   krv::ExitDoor(reason);
 }
@@ -129,7 +133,7 @@ void AnimateLocalOpening() {
   for (int step = 0; step < 7; ++step) {
     krv::ScrollLocalWindow(4, 20, 11, 59, 1, 7);
     krv::ScrollLocalWindow(12, 20, 18, 59, -1, 7);
-    krv::Pause(0.01, 0);
+    krv::Pause(0.01, krv::PauseKind::kSleepThroughKeys);
   }
 }
 
@@ -146,7 +150,7 @@ void MainMenu() {
 
     bool redraw = false;
     while (!redraw) {
-      krv::GetKey(1);
+      krv::GetKey(krv::KeyClass::kAlphanumeric);
       const std::string key = UpperKey();
       if (key == "1") {
         AnimateLocalOpening();
@@ -157,13 +161,14 @@ void MainMenu() {
         ShowScoreCard(true);
         redraw = true;
       } else if (key == "3") {
-        krv::ShowInstructions(220, 9, 14, 15, 12);
+        krv::ShowInstructions(220, kLightBlue, kYellow, kWhite, kLightRed);
         redraw = true;
       } else if (key == "4") {
         ConfirmQuit();
         redraw = true;
       } else if (key == "A") {
-        krv::SetDisplayMode(krv::visit.DisplayMode == 1 ? 2 : 1);
+        krv::SetDisplayMode(krv::visit.DisplayMode == krv::DisplayMode::kColour ? krv::DisplayMode::kMono
+                                                                                : krv::DisplayMode::kColour);
         redraw = true;
       }
     }
@@ -177,12 +182,12 @@ void RefuseVisitElsewhere() {
 }
 
 void ConfirmQuit() {
-  for (int row = 12; row <= 16; ++row) krv::PutAt(row, 25, -1, 0, std::string(27, ' ').c_str());
-  krv::PutAt(12, 28, 15, -1, "Do you really want to");
-  krv::PutAt(13, 28, -1, -1, "quit before you play?");
-  krv::PutAt(15, 28, -1, -1, "Choose [Y]es or [N]o ");
+  for (int row = 12; row <= 16; ++row) krv::PutAt(row, 25, kKeep, kBlack, std::string(27, ' ').c_str());
+  krv::PutAt(12, 28, kWhite, kKeep, "Do you really want to");
+  krv::PutAt(13, 28, kKeep, kKeep, "quit before you play?");
+  krv::PutAt(15, 28, kKeep, kKeep, "Choose [Y]es or [N]o ");
   for (;;) {
-    krv::GetKey(2);
+    krv::GetKey(krv::KeyClass::kLetters);
     const std::string key = UpperKey();
     if (key == "N") return;
     if (key == "Y") {

@@ -19,14 +19,14 @@ void ChooseDisplayMode() {
   WriteLine();
   WriteText("Select to match your monitor & system: ");
   for (;;) {
-    GetKey(2);
+    GetKey(KeyClass::kLetters);
     std::string key = UpperCase(visit.InKey);
     if (key == "C") {
-      SetDisplayMode(1);
+      SetDisplayMode(DisplayMode::kColour);
       return;
     }
     if (key == "M") {
-      SetDisplayMode(2);
+      SetDisplayMode(DisplayMode::kMono);
       return;
     }
     if (key == "A") {

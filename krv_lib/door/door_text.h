@@ -8,11 +8,17 @@
 
 namespace krv {
 
-inline void WriteLine(const std::string& text = std::string()) { PutText(-1, -1, -1, -1, 1, text); }
+inline void WriteLine(const std::string& text = std::string()) {
+  PutText(-1, -1, Colour::kKeep, Colour::kKeep, LineEnd::kBoth, text);
+}
 
-inline void WriteText(const std::string& text) { PutText(-1, -1, -1, -1, 0, text); }
+inline void WriteText(const std::string& text) {
+  PutText(-1, -1, Colour::kKeep, Colour::kKeep, LineEnd::kNone, text);
+}
 
 // Clears both screens and puts the cursor home.
-inline void ClearBothScreens() { PutText(1, 1, 16, 0, 0); }
+inline void ClearBothScreens() {
+  PutText(1, 1, Colour::kClearScreen, Colour::kBlack, LineEnd::kNone);
+}
 
 }  // namespace krv

@@ -206,7 +206,7 @@ void ReadDropFile() {
 
   int minutes = facts.minutes;
   SetTimeLimit(minutes);
-  SetDisplayMode(facts.colour ? 1 : 0);
+  SetDisplayMode(facts.colour ? DisplayMode::kColour : DisplayMode::kUnknown);
   if (facts.local) MakeVisitLocal();
   visit.BaudText = facts.baud_text;
   visit.UserName = facts.user_name;

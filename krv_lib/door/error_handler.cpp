@@ -23,6 +23,9 @@
 #include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
+
+using enum Colour;
+
 namespace {
 
 // Sharing conflicts in a row before a file counts as held for good. Each
@@ -163,7 +166,7 @@ void AppendErrorFileLine(int code) {
   // An error while this is written (the error file) ends the visit at once.
   if (door.FatalReportDone) EndProcess();
   door.FatalReportDone = true;
-  Screen().SetColours(7, 0);
+  Screen().SetColours(kGrey, kBlack);
   Screen().ClearWindow();
   for (const std::string& line : message.lines) SysopMessageLine(line);
   for (const std::string& line : message.listing) SysopMessageLine(line);
@@ -224,7 +227,7 @@ void FatalErrorReport(int code, std::string path) {
   // written, the line drops) ends the visit at once.
   if (!door.FatalReportDone) {
     door.FatalReportDone = true;
-    for (int i = 0; i < 23; ++i) PutText(0, 0, 0, 0, 1);
+    for (int i = 0; i < 23; ++i) PutText(0, 0, kBlack, kBlack, LineEnd::kBoth);
     std::vector<std::string> lines = {CodeText(code)};
     if (!path.empty()) lines.push_back("File: " + path);
     lines.push_back("Please notify SYSOP of program failure in " + Identity().title);
@@ -232,7 +235,7 @@ void FatalErrorReport(int code, std::string path) {
     // report (it may come before the caller's line is even open), so it is
     // echoed where start-up messages go.
     for (const std::string& line : lines) {
-      PutText(-1, -1, 15, 0, 1, line);
+      PutText(-1, -1, kWhite, kBlack, LineEnd::kBoth, line);
       SysopEchoLine(line);
     }
     AppendErrorFileLine(code);

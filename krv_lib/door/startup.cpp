@@ -26,6 +26,9 @@
 #include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
+
+using enum Colour;
+
 namespace {
 
 ConsoleStarter& Starter() {
@@ -40,7 +43,7 @@ void MidnightPrompt() {
   WriteLine();
   WriteText("Do you wish to proceed [Y]es / [N]o ?");
   for (;;) {
-    GetKey(2);
+    GetKey(KeyClass::kLetters);
     std::string key = UpperCase(visit.InKey);
     if (key == "Y") break;
     if (key == "N") {
@@ -98,18 +101,18 @@ void DoorStartup() {
 
   door.LogInLine = "IN: " + visit.UserName + " " + TimeText().substr(0, 5) + " " +
                       DateText() + " " + visit.BaudText + " " +
-                      (visit.DisplayMode == 1 ? "Color" : "Mono");
+                      (visit.DisplayMode == DisplayMode::kColour ? "Color" : "Mono");
   ShowDoorBanner();
   if (visit.AdjustedMinutes > 0) MidnightPrompt();
 
-  if (visit.DisplayMode != 1) {
+  if (visit.DisplayMode != DisplayMode::kColour) {
     ChooseDisplayMode();
     return;
   }
   if (visit.AdjustedMinutes == 0) {
     WriteLine();
     WriteText("Press any key to continue...");
-    GetKey(0);
+    GetKey(KeyClass::kAny);
   }
 }
 
@@ -120,12 +123,12 @@ void SetTimeLimit(int& minutes) {
 
 void ShowDoorBanner() {
   door.ErrorStage = 0;
-  PutText(1, 1, 7, 0, 0);
-  PutText(-1, -1, 16, 0, 0);
+  PutText(1, 1, kGrey, kBlack, LineEnd::kNone);
+  PutText(-1, -1, kClearScreen, kBlack, LineEnd::kNone);
 
   std::string title = Identity().title + " Door Game, " + Identity().version;
   std::string rule(title.size(), '-');
-  PutText(1, 1, 7, 0, 1, title);
+  PutText(1, 1, kGrey, kBlack, LineEnd::kBoth, title);
   WriteLine(rule);
   WriteLine();
   WriteLine(std::string(visit.MultiNode ? "Multi-Node" : "Single Node") + " Operation");

@@ -23,6 +23,9 @@
 #include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
+
+using enum Colour;
+
 namespace {
 
 // An opening screen is at most this long; anything after it is not shown.
@@ -80,9 +83,9 @@ void ShowPart(const std::string& part) {
 
 }  // namespace
 
-void ShowOpeningScreen(int mode) {
-  if (mode != 1 && mode != 2) return;
-  std::string path = Identity().file_base_name + (mode == 1 ? ".ANS" : ".ASC");
+void ShowOpeningScreen(DisplayMode mode) {
+  if (mode != DisplayMode::kColour && mode != DisplayMode::kMono) return;
+  std::string path = Identity().file_base_name + (mode == DisplayMode::kColour ? ".ANS" : ".ASC");
   ClearBothScreens();
   if (!FileExists(path)) return;
   std::optional<std::string> screen = OpeningScreenText(path);
@@ -99,7 +102,7 @@ void ShowOpeningScreen(int mode) {
     if (UpperCase(key) == "S") return;
   }
   if (at < text.size()) ShowPart(text.substr(at));
-  Pause(5, 1);
+  Pause(5, PauseKind::kKeyEndsIt);
   WipeLocalScreen();
 }
 
@@ -133,24 +136,24 @@ void WipeLocalScreen() {
         direction = -direction;
       }
     }
-    Pause(0.01, 0);
+    Pause(0.01, PauseKind::kSleepThroughKeys);
   }
 }
 
-void ShowInstructions(int border_char, int title_colour, int text_colour, int prompt_colour,
-                      int key_colour) {
+void ShowInstructions(int border_char, Colour title_colour, Colour text_colour, Colour prompt_colour,
+                      Colour key_colour) {
   BoardCovered instructions_screen;
   ClearBothScreens();
 
   std::string title = "- " + Identity().title + " Instructions -";
   int title_col = CentredColumn(title.size());
-  PutAt(1, title_col, title_colour, 0, "- ");
-  PutNext(15, -1, Identity().title + " Instructions");
-  PutNext(title_colour, -1, " -");
-  PutAt(2, 20, title_colour, -1, std::string(40, '\xcd'));
+  PutAt(1, title_col, title_colour, kBlack, "- ");
+  PutNext(kWhite, kKeep, Identity().title + " Instructions");
+  PutNext(title_colour, kKeep, " -");
+  PutAt(2, 20, title_colour, kKeep, std::string(40, '\xcd'));
   std::string border(80, static_cast<char>(border_char));
-  PutAt(3, 1, -1, -1, border);
-  PutAt(22, 1, -1, -1, border);
+  PutAt(3, 1, kKeep, kKeep, border);
+  PutAt(22, 1, kKeep, kKeep, border);
 
   std::vector<std::string> lines = InstructionLines();
   int count = 0;
@@ -162,26 +165,26 @@ void ShowInstructions(int border_char, int title_colour, int text_colour, int pr
       // A centred line wider than the screen starts at its left edge.
       col = std::max(1, CentredColumn(line.size()));
     }
-    PutAt(count + 3, col, text_colour, -1, line);
+    PutAt(count + 3, col, text_colour, kKeep, line);
     if (count == kPageLines) {
       count = 0;
-      PutAt(23, 26, key_colour, -1, "*** ");
-      PutNext(prompt_colour, -1, "[");
-      PutNext(key_colour, -1, "C");
-      PutNext(prompt_colour, -1, "]ontinue   [");
-      PutNext(key_colour, -1, "A");
-      PutNext(prompt_colour, -1, "]bort ");
-      PutNext(key_colour, -1, "***");
-      GetKey(1);
+      PutAt(23, 26, key_colour, kKeep, "*** ");
+      PutNext(prompt_colour, kKeep, "[");
+      PutNext(key_colour, kKeep, "C");
+      PutNext(prompt_colour, kKeep, "]ontinue   [");
+      PutNext(key_colour, kKeep, "A");
+      PutNext(prompt_colour, kKeep, "]bort ");
+      PutNext(key_colour, kKeep, "***");
+      GetKey(KeyClass::kAlphanumeric);
       if (UpperCase(visit.InKey) == "A") return;
       ClearLineFrom(23, 26);
       for (int row = 4; row <= 21; ++row) ClearLineFrom(row, 1);
     }
   }
-  PutAt(23, 26, key_colour, -1, "*** ");
-  PutNext(prompt_colour, -1, "Any Key For Main Menu");
-  PutNext(key_colour, -1, " ***");
-  GetKey(1);
+  PutAt(23, 26, key_colour, kKeep, "*** ");
+  PutNext(prompt_colour, kKeep, "Any Key For Main Menu");
+  PutNext(key_colour, kKeep, " ***");
+  GetKey(KeyClass::kAlphanumeric);
   ClearLineFrom(23, 26);
 }
 

@@ -61,7 +61,9 @@ void LocalScreen::NewLine() {
   ++version_;
 }
 
-void LocalScreen::SetColours(int fg, int bg) {
+void LocalScreen::SetColours(Colour fg_colour, Colour bg_colour) {
+  const int fg = Number(fg_colour);
+  const int bg = Number(bg_colour);
   if (fg >= 0 && fg <= 15) attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | fg);
   if (bg >= 0 && bg <= 7) attr_ = static_cast<std::uint8_t>((attr_ & 0x0f) | (bg << 4));
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "krv_lib/platform/colour.h"
+
 namespace krv {
 
 class LocalScreen {
@@ -35,7 +37,7 @@ class LocalScreen {
   void Print(std::string_view bytes);
   void NewLine();  // column 1 of the next line, scrolling at the window bottom
 
-  void SetColours(int fg, int bg);  // fg 0-15, bg 0-7; out-of-range parts ignored
+  void SetColours(Colour fg, Colour bg);  // a background past kGrey, and kKeep, change nothing
   int Foreground() const { return attr_ & 0x0f; }
   int Background() const { return (attr_ >> 4) & 0x07; }
   std::uint8_t Attribute() const { return attr_; }

@@ -10,6 +10,8 @@
 
 namespace krv {
 
+using enum Colour;
+
 bool CallerGone() {
   return HangupSignalled() || (visit.LineOpen && !visit.LocalMode && CarrierLost());
 }
@@ -20,8 +22,8 @@ void CheckCarrier() {
   if (!CarrierLost() && !HangupSignalled()) return;
   MakeVisitLocal();
   Screen().SetWindow(1, 25);
-  PutText(1, 1, 16, 0, 0);
-  PutAt(23, 1, 12, 0, "Carrier Dropped !!!");
+  PutText(1, 1, kClearScreen, kBlack, LineEnd::kNone);
+  PutAt(23, 1, kLightRed, kBlack, "Carrier Dropped !!!");
   ExitDoor(ExitReason::kCarrierDropped);
 }
 

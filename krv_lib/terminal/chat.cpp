@@ -15,6 +15,9 @@
 #include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
+
+using enum Colour;
+
 namespace {
 
 constexpr int kFirstTextColumn = 2;
@@ -27,29 +30,29 @@ constexpr double kIdleWait = 3600;
 struct Half {
   int first_row;
   int last_row;
-  int local_fg;
+  Colour local_fg;
   int row;
   int col = kFirstTextColumn;
 
-  Half(int first, int last, int fg) : first_row(first), last_row(last), local_fg(fg), row(first) {}
+  Half(int first, int last, Colour fg) : first_row(first), last_row(last), local_fg(fg), row(first) {}
 };
 
-void PutBar(int row, const std::string& text) { PutAt(row, 1, 0, 7, text); }
+void PutBar(int row, const std::string& text) { PutAt(row, 1, kBlack, kGrey, text); }
 
 void DrawChatScreen() {
-  PutText(-1, -1, -1, 0, 0);
-  PutText(-1, -1, 16, -1, 0);
+  PutText(-1, -1, kKeep, kBlack, LineEnd::kNone);
+  PutText(-1, -1, kClearScreen, kKeep, LineEnd::kNone);
   const std::string blank_bar(kRowWidth, ' ');
   PutBar(2, blank_bar);
   PutBar(12, std::string(24, ' ') + "Split Screen Chat Now Activated" + std::string(24, ' '));
   PutBar(22, blank_bar);
   // The hint is for the sysop only.
   LocalScreen& screen = Screen();
-  screen.SetColours(0, 7);
+  screen.SetColours(kBlack, kGrey);
   screen.MoveCursor(22, 1);
   screen.Print(std::string(26, ' ') + "Press ESC To End Chat Mode" + std::string(27, ' '));
   // The caller's characters come without colour sequences: they take this.
-  PutText(3, 2, 11, 1, 0);
+  PutText(3, 2, kLightCyan, kBlue, LineEnd::kNone);
   screen.MoveCursor(13, 2);
   screen.ShowCursor(true);
 }
@@ -65,13 +68,14 @@ void Write(Half& half, std::string text) {
     half.row += 1;
   }
   if (half.row > half.last_row) {
-    for (int r = half.first_row; r <= half.last_row; ++r) PutAt(r, 1, -1, 0, std::string(kRowWidth, ' '));
+    for (int r = half.first_row; r <= half.last_row; ++r)
+      PutAt(r, 1, kKeep, kBlack, std::string(kRowWidth, ' '));
     half.row = half.first_row;
     half.col = 1;
   }
   if (!visit.LocalMode) SendString(PositionSequence(half.row, half.col) + text);
   LocalScreen& screen = Screen();
-  screen.SetColours(half.local_fg, 0);
+  screen.SetColours(half.local_fg, kBlack);
   screen.MoveCursor(half.row, half.col);
   screen.ShowCursor(true);
   screen.Print(text);
@@ -102,10 +106,10 @@ void SplitScreenChat() {
   visit.InKey.clear();
   DrawChatScreen();
 
-  Half caller(3, 11, 11);
-  Half sysop(13, 21, 14);
+  Half caller(3, 11, kLightCyan);
+  Half sysop(13, 21, kYellow);
   for (;;) {
-    CheckTimeLimit(0);
+    CheckTimeLimit(TimeCheck::kWhenMinutesChange);
     CheckCarrier();
     CheckHangup();
     visit.InKey.clear();

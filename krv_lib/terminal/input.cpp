@@ -18,6 +18,9 @@
 #include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
+
+using enum Colour;
+
 namespace {
 
 constexpr int kSecondsPerDay = 86400;
@@ -57,13 +60,13 @@ bool IsExtendedKey(const std::string& key) { return key.size() == 2 && key[0] ==
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool ClassAccepts(int char_class, const std::string& key) {
+bool ClassAccepts(KeyClass keys, const std::string& key) {
   std::string_view accepted;
-  switch (char_class) {
-    case 1: accepted = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ "; break;
-    case 2: accepted = "ABCDEFGHIJKLMNOPQRSTUVWXYZ "; break;
-    case 3: accepted = "0123456789"; break;
-    default: return true;
+  switch (keys) {
+    case KeyClass::kAlphanumeric: accepted = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ "; break;
+    case KeyClass::kLetters: accepted = "ABCDEFGHIJKLMNOPQRSTUVWXYZ "; break;
+    case KeyClass::kDigits: accepted = "0123456789"; break;
+    case KeyClass::kAny: return true;
   }
   return key.size() == 1 && accepted.find(Upper(key[0])) != std::string_view::npos;
 }
@@ -80,10 +83,10 @@ double SecondsSinceActivity() {
 }
 
 [[noreturn]] void InactivityTimeOut() {
-  PutText(1, 1, 16, 0, -1);
-  PutAt(1, 1, 15, -1, "No input in ");
-  PutNext(4, -1, "5");
-  PutNext(15, -1, " minutes! ");
+  PutText(1, 1, kClearScreen, kBlack, LineEnd::kNone);
+  PutAt(1, 1, kWhite, kKeep, "No input in ");
+  PutNext(kRed, kKeep, "5");
+  PutNext(kWhite, kKeep, " minutes! ");
   ExitDoor(ExitReason::kNoInput);
 }
 
@@ -100,7 +103,7 @@ void WaitForNextTurn() {
 struct Field {
   int row;
   int& col;
-  int fg, bg;
+  Colour fg, bg;
   int max_len;
   bool positioned_echo;
   std::string_view preset;  // a prompt before a key, a field's default text
@@ -114,15 +117,15 @@ void PrepareField(Field& f) {
     f.untouched_default = true;
     std::string shown = f.text;
     if (static_cast<int>(shown.size()) < f.max_len) shown.resize(f.max_len, ' ');
-    PutText(f.row, f.col, -1, -1, -1, shown);
+    PutText(f.row, f.col, kKeep, kKeep, LineEnd::kNone, shown);
     f.col += static_cast<int>(f.text.size());
-    PutText(f.row, f.col, f.fg, f.bg, 0);
+    PutText(f.row, f.col, f.fg, f.bg, LineEnd::kNone);
     Screen().ShowCursor(true);
   } else if (!f.preset.empty()) {
-    PutText(-1, -1, -1, -1, -1, f.preset);
+    PutText(-1, -1, kKeep, kKeep, LineEnd::kNone, f.preset);
   } else if (f.max_len > 1) {
-    PutText(f.row, f.col, f.fg, f.bg, 0, std::string(f.max_len, ' '));
-    PutText(f.row, f.col, f.fg, f.bg, 0);
+    PutText(f.row, f.col, f.fg, f.bg, LineEnd::kNone, std::string(f.max_len, ' '));
+    PutText(f.row, f.col, f.fg, f.bg, LineEnd::kNone);
     if (f.row > 0) Screen().MoveCursor(f.row, f.col);
     Screen().ShowCursor(true);
   }
@@ -139,10 +142,10 @@ void EraseLast(Field& f) {
 
 void BlankDefault(Field& f) {
   f.col -= static_cast<int>(f.text.size());
-  PutText(f.row, f.col, f.fg, f.bg, 0, std::string(f.text.size(), ' '));
+  PutText(f.row, f.col, f.fg, f.bg, LineEnd::kNone, std::string(f.text.size(), ' '));
   // The blanks left the caller's cursor behind them; an unpositioned echo of
   // the first typed character must still land where the default began.
-  if (!f.positioned_echo) PutText(f.row, f.col, f.fg, f.bg, 0);
+  if (!f.positioned_echo) PutText(f.row, f.col, f.fg, f.bg, LineEnd::kNone);
   f.text.clear();
   f.untouched_default = false;
 }
@@ -194,10 +197,10 @@ std::string NextRemoteKey() {
   return visit.InKey;
 }
 
-void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
-               int positioned_echo, std::string_view preset) {
+void ReadInput(int row, int& col, Colour fg, Colour bg, int max_len, KeyClass keys, FieldEcho echo,
+               std::string_view preset) {
   SetColor(fg, bg);
-  Field field{row, col, fg, bg, max_len, positioned_echo == 1, preset, {}, false};
+  Field field{row, col, fg, bg, max_len, echo == FieldEcho::kPositioned, preset, {}, false};
   PrepareField(field);
   visit.LastActivity = NowSecond();
   ClearReceiveBuffer();
@@ -206,10 +209,10 @@ void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
   for (;;) {
     if (SecondsSinceActivity() >= kInactivitySeconds) InactivityTimeOut();
     CheckCarrier();
-    CheckTimeLimit(0);
+    CheckTimeLimit(TimeCheck::kWhenMinutesChange);
     if (visit.WarningDue) {
-      int fg_before = visit.CurrentFg;
-      int bg_before = visit.CurrentBg;
+      Colour fg_before = visit.CurrentFg;
+      Colour bg_before = visit.CurrentBg;
       ShowTimeWarning();
       visit.CurrentFg = fg_before;
       visit.CurrentBg = bg_before;
@@ -256,7 +259,7 @@ void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
       visit.InKey = field.text;
       return;
     }
-    if (!ClassAccepts(char_class, key)) continue;
+    if (!ClassAccepts(keys, key)) continue;
     if (max_len <= 1) return;
     // A field holds typed characters; a cursor key's name is not one.
     if (key.size() != 1) continue;
@@ -264,9 +267,9 @@ void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
   }
 }
 
-void GetKey(int char_class, std::string_view prompt) {
+void GetKey(KeyClass keys, std::string_view prompt) {
   int col = -1;
-  ReadInput(-1, col, -1, -1, 1, char_class, 0, prompt);
+  ReadInput(-1, col, Colour::kKeep, Colour::kKeep, 1, keys, FieldEcho::kAtCursor, prompt);
 }
 
 }  // namespace krv

@@ -5,15 +5,30 @@
 #include <string>
 #include <string_view>
 
+#include "krv_lib/platform/colour.h"
+
 namespace krv {
+
+// The keys a read takes; any other is passed over. Letters count in either
+// case.
+enum class KeyClass {
+  kAny = 0,
+  kAlphanumeric = 1,  // letters, digits and space
+  kLetters = 2,       // letters and space
+  kDigits = 3,
+};
+
+// How a field echoes a typed character to the caller: at the caller's
+// cursor, or with the cursor placed first.
+enum class FieldEcho { kAtCursor = 0, kPositioned = 1 };
 
 // Result in visit.InKey. In a field input `col` is updated to the column
 // after the field's text. `preset` is the field's default text, which the
 // first typed character replaces; for a one-key read (max_len 1, row -1) it
 // is a prompt written first.
-void ReadInput(int row, int& col, int fg, int bg, int max_len, int char_class,
-               int positioned_echo, std::string_view preset = {});
-void GetKey(int char_class, std::string_view prompt = {});
+void ReadInput(int row, int& col, Colour fg, Colour bg, int max_len, KeyClass keys, FieldEcho echo,
+               std::string_view preset = {});
+void GetKey(KeyClass keys, std::string_view prompt = {});
 // The last whole key the caller has sent (the earlier ones of a burst are
 // dropped); InKey unchanged when nothing came.
 std::string ReadRemoteKey();

@@ -20,8 +20,6 @@ constexpr const char* kBackgroundSequences[8] = {
     "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
     "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m",
 };
-constexpr int kClearScreen = 16;
-
 // A monochrome caller gets black, grey or white on black or grey.
 void MapToMonochrome(int& fg, int& bg) {
   if (fg >= 1 && fg <= 7) fg = 7;
@@ -41,33 +39,35 @@ std::string PositionSequence(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
-void SetDisplayMode(int mode) { visit.DisplayMode = mode; }
+void SetDisplayMode(DisplayMode mode) { visit.DisplayMode = mode; }
 
-void SetColor(int fg, int bg) {
-  if (visit.DisplayMode == 2) MapToMonochrome(fg, bg);
+void SetColor(Colour fg_colour, Colour bg_colour) {
+  int fg = Number(fg_colour);
+  int bg = Number(bg_colour);
+  if (visit.DisplayMode == DisplayMode::kMono) MapToMonochrome(fg, bg);
 
   std::string fg_seq;
   if (fg >= 0 && fg <= 15) {
-    Screen().SetColours(fg, -1);
-    visit.CurrentFg = fg;
+    Screen().SetColours(static_cast<Colour>(fg), Colour::kKeep);
+    visit.CurrentFg = static_cast<Colour>(fg);
     fg_seq = kForegroundSequences[fg];
-  } else if (fg == kClearScreen) {
+  } else if (fg == Number(Colour::kClearScreen)) {
     fg_seq = "\x1b[2J";
   }
   // "ESC[0;..m" resets every attribute on the caller's side, the background
   // too, so a background in force must be sent again behind it.
   bool resets_attributes = fg >= 0 && !(fg >= 8 && fg <= 15);
-  if (resets_attributes && bg < 0 && visit.CurrentBg != 0) bg = visit.CurrentBg;
+  if (resets_attributes && bg < 0 && visit.CurrentBg != Colour::kBlack) bg = Number(visit.CurrentBg);
 
   std::string bg_seq;
   if (bg >= 0 && bg <= 7) {
-    Screen().SetColours(-1, bg);
-    visit.CurrentBg = bg;
+    Screen().SetColours(Colour::kKeep, static_cast<Colour>(bg));
+    visit.CurrentBg = static_cast<Colour>(bg);
     bg_seq = kBackgroundSequences[bg];
   }
 
   std::string joined;
-  if (fg == kClearScreen) {
+  if (fg == Number(Colour::kClearScreen)) {
     joined = bg_seq + fg_seq;
     Screen().ClearWindow();
   } else {
@@ -77,7 +77,7 @@ void SetColor(int fg, int bg) {
   SendToCaller(joined);
 }
 
-void PutText(int row, int col, int fg, int bg, int line_mode, std::string_view text) {
+void PutText(int row, int col, Colour fg, Colour bg, LineEnd line_end, std::string_view text) {
   SetColor(fg, bg);
   CheckCarrier();
   // A lone bell is never sent; it rings only on a local session's screen.
@@ -86,16 +86,16 @@ void PutText(int row, int col, int fg, int bg, int line_mode, std::string_view t
   std::string copy;
   if (row > 0) copy = PositionSequence(row, col);
   copy += text;
-  if (line_mode > 0) copy += "\r\n";
+  if (line_end != LineEnd::kNone) copy += "\r\n";
 
-  if (line_mode != 3) {
+  if (line_end != LineEnd::kCallerOnly) {
     LocalScreen& screen = Screen();
     if (row > 0) {
       screen.MoveCursor(row, col);
       screen.ShowCursor(false);
     }
     screen.Print(text);
-    if (line_mode == 1) screen.NewLine();
+    if (line_end == LineEnd::kBoth) screen.NewLine();
   }
   if (!visit.LocalMode && !copy.empty()) SendString(copy);
 }
@@ -110,19 +110,23 @@ void ClearLineFrom(int row, int col) {
 }
 
 void ResetLocalColours() {
-  Screen().SetColours(7, 0);
-  visit.CurrentFg = 7;
-  visit.CurrentBg = 0;
+  Screen().SetColours(Colour::kGrey, Colour::kBlack);
+  visit.CurrentFg = Colour::kGrey;
+  visit.CurrentBg = Colour::kBlack;
 }
 
 // There is no BIOS data area to read on Linux. The sysop's screen is a
 // terminal emulator (or no screen at all, headless), and every terminal a
 // sysop runs the door in today shows the 16 PC colours, so the local display
 // is reported as colour.
-int DetectLocalDisplay() { return 1; }
+DisplayMode DetectLocalDisplay() { return DisplayMode::kColour; }
 
-void PutAt(int row, int col, int fg, int bg, std::string_view text) { PutText(row, col, fg, bg, 0, text); }
+void PutAt(int row, int col, Colour fg, Colour bg, std::string_view text) {
+  PutText(row, col, fg, bg, LineEnd::kNone, text);
+}
 
-void PutNext(int fg, int bg, std::string_view text) { PutText(-1, -1, fg, bg, 0, text); }
+void PutNext(Colour fg, Colour bg, std::string_view text) {
+  PutText(-1, -1, fg, bg, LineEnd::kNone, text);
+}
 
 }  // namespace krv

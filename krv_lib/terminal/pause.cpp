@@ -8,14 +8,15 @@
 
 namespace krv {
 
-void Pause(double seconds, int breakable) {
-  if (breakable == 1) ClearReceiveBuffer();
+void Pause(double seconds, PauseKind kind) {
+  const bool breakable = kind == PauseKind::kKeyEndsIt;
+  if (breakable) ClearReceiveBuffer();
   const double start = DayClock();
   for (;;) {
     double remaining = seconds - SecondsPassedSince(start);
     // A hang-up cuts every pause short: the visit is about to end.
     if (remaining <= 0 || CallerGone()) return;
-    if (breakable == 1) {
+    if (breakable) {
       if (!PollKeys().empty()) return;
       WaitForInput(remaining);
     } else if (SleepFor(remaining)) {

@@ -4,8 +4,12 @@
 
 namespace krv {
 
-// breakable 1: a key from either side ends the wait and stays in InKey.
+enum class PauseKind {
+  kSleepThroughKeys = 0,
+  kKeyEndsIt = 1,  // a key from either side ends the wait and stays in InKey
+};
+
 // A caller who has gone ends any pause at once.
-void Pause(double seconds, int breakable);
+void Pause(double seconds, PauseKind kind);
 
 }  // namespace krv

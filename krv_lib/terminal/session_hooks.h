@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "krv_lib/platform/colour.h"
 #include "krv_lib/terminal/exit_reason.h"
 
 namespace krv {
@@ -14,7 +15,7 @@ namespace krv {
 struct TimeBoxPlace {
   int in_row, in_col;
   int out_row, out_col;
-  int fg, bg;
+  Colour fg, bg;
 };
 
 struct SessionHooks {

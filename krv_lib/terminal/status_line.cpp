@@ -8,6 +8,9 @@
 #include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
+
+using enum Colour;
+
 namespace {
 
 // Minutes left on the status line: a leading space for 0 and more (as a
@@ -29,7 +32,7 @@ void ShowStatusMinutes(int minutes) {
   LocalScreen& screen = Screen();
   std::uint8_t saved_attr = screen.Attribute();
   screen.SetWindow(1, 24);
-  screen.SetColours(0, 7);
+  screen.SetColours(kBlack, kGrey);
   screen.ShowCursor(false);
   WriteLocal(24, 75, StatusMinutes(minutes));
   screen.SetWindow(1, 23);
@@ -41,7 +44,7 @@ void DrawStatusLine() {
   screen.SetWindow(1, 25);
   screen.ClearWindow();
   screen.SetWindow(24, 25);
-  screen.SetColours(0, 7);
+  screen.SetColours(kBlack, kGrey);
   screen.ClearWindow();
 
   visit.MinutesLeft = visit.SecondsLeft / 60;

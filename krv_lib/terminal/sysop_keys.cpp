@@ -10,13 +10,15 @@
 
 namespace krv {
 
+using enum Colour;
+
 void ForceBackToBBS() {
-  PutText(-1, -1, -1, 0, 0);
-  PutText(-1, -1, 16, -1, 0);
-  PutAt(1, 1, 12, 0, "Sysop forcing you back to BBS.....");
+  PutText(-1, -1, kKeep, kBlack, LineEnd::kNone);
+  PutText(-1, -1, kClearScreen, kKeep, LineEnd::kNone);
+  PutAt(1, 1, kLightRed, kBlack, "Sysop forcing you back to BBS.....");
   // Nothing of the door stays open between operations; only the colours
   // need putting back for whatever runs in this console next.
-  Screen().SetColours(7, 0);
+  Screen().SetColours(kGrey, kBlack);
   NoteExitReason(ExitReason::kSysopForcedOff);
   if (Hooks().WriteLog) Hooks().WriteLog(ExitReason::kSysopForcedOff);
   CloseLineAndEnd();

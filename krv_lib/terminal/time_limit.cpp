@@ -16,6 +16,9 @@
 #include "krv_lib/terminal/visit_state.h"
 
 namespace krv {
+
+using enum Colour;
+
 namespace {
 
 constexpr int kSecondsPerDay = 86400;
@@ -40,7 +43,7 @@ int FloorMinutes(std::int32_t seconds) {
   return static_cast<int>(std::floor(seconds / 60.0));
 }
 
-void RingBell() { PutNext(-1, -1, "\a"); }
+void RingBell() { PutNext(kKeep, kKeep, "\a"); }
 
 }  // namespace
 
@@ -65,11 +68,11 @@ void StartTimeLimit(int& minutes) {
   visit.SessionStart = static_cast<std::int32_t>(RoundHalfEven(now));
 }
 
-void CheckTimeLimit(int forced) {
+void CheckTimeLimit(TimeCheck check) {
   std::int32_t now = RoundHalfEven(SessionClock());
   visit.SecondsLeft = visit.SessionEnd - now;
   visit.MinutesLeft = FloorMinutes(visit.SecondsLeft);
-  if (forced == 0 && visit.MinutesLeft == visit.LastShownMinutes) return;
+  if (check == TimeCheck::kWhenMinutesChange && visit.MinutesLeft == visit.LastShownMinutes) return;
   visit.LastShownMinutes = visit.MinutesLeft;
 
   if (visit.SecondsLeft <= 0) {
@@ -77,14 +80,14 @@ void CheckTimeLimit(int forced) {
     // the reason is noted now all the same.
     NoteExitReason(ExitReason::kTimeLimit);
     if (visit.SessionPhase == 2) {
-      PutText(1, 1, 16, 0, 0);
-      PutAt(1, 1, 4, 0, "Time Limit has been Exceeded!");
+      PutText(1, 1, kClearScreen, kBlack, LineEnd::kNone);
+      PutAt(1, 1, kRed, kBlack, "Time Limit has been Exceeded!");
       ExitDoor(ExitReason::kTimeLimit);
     }
   }
 
-  int saved_fg = visit.CurrentFg;
-  int saved_bg = visit.CurrentBg;
+  Colour saved_fg = visit.CurrentFg;
+  Colour saved_bg = visit.CurrentBg;
   LocalScreen& screen = Screen();
   int saved_row = screen.CursorRow();
   int saved_col = screen.CursorCol();
@@ -104,7 +107,7 @@ void CheckTimeLimit(int forced) {
 
   visit.CurrentFg = saved_fg;
   visit.CurrentBg = saved_bg;
-  PutText(saved_row, saved_col, visit.CurrentFg, visit.CurrentBg, 0);
+  PutText(saved_row, saved_col, visit.CurrentFg, visit.CurrentBg, LineEnd::kNone);
   screen.ShowCursor(true);
 }
 
@@ -122,13 +125,13 @@ void ShowTimeWarning() {
   visit.WarningDue = false;
   if (!BoardShown()) return;
   if (Hooks().ClearPanel) Hooks().ClearPanel();
-  PutAt(14, 14, 12, 0, "Warning !");
+  PutAt(14, 14, kLightRed, kBlack, "Warning !");
   RingBell();
-  PutAt(15, 9, 14, -1, std::to_string(visit.MinutesLeft));
+  PutAt(15, 9, kYellow, kKeep, std::to_string(visit.MinutesLeft));
   RingBell();
-  PutNext(11, -1, " Minutes Remaining");
+  PutNext(kLightCyan, kKeep, " Minutes Remaining");
   RingBell();
-  Pause(3, 1);
+  Pause(3, PauseKind::kKeyEndsIt);
   if (Hooks().ShowHelpPanel) Hooks().ShowHelpPanel();
 }
 
@@ -143,7 +146,7 @@ void TimeUp() {
     visit.SessionEnd += 60;
     visit.LastActivity = RoundHalfEven(day_clock);
   }
-  CheckTimeLimit(1);
+  CheckTimeLimit(TimeCheck::kForced);
 }
 
 void TimeDown() {
@@ -153,7 +156,7 @@ void TimeDown() {
     visit.SessionEnd -= 60;
     visit.LastActivity = RoundHalfEven(DayClock());
   }
-  CheckTimeLimit(1);
+  CheckTimeLimit(TimeCheck::kForced);
 }
 
 }  // namespace krv

@@ -10,10 +10,16 @@ namespace krv {
 // cut to end at 23:59:55, before the next day's maintenance of the shared
 // files (AdjustedMinutes then says how many minutes are left).
 void StartTimeLimit(int& minutes);
-// Works out the minutes left; when they changed (or `forced` is 1) shows
-// them on the status line and the board's time box, and ends the visit once
-// the time is up (in the game; during start-up only the reason is noted).
-void CheckTimeLimit(int forced);
+enum class TimeCheck {
+  kWhenMinutesChange = 0,  // nothing to do while the minutes left stay
+  kForced = 1,             // shown again all the same
+};
+
+// Works out the minutes left; when they changed (or the check is forced)
+// shows them on the status line and the board's time box, and ends the
+// visit once the time is up (in the game; during start-up only the reason is
+// noted).
+void CheckTimeLimit(TimeCheck check);
 // Seconds until the next moment a time check can change what is shown
 // (the next whole minute of MinutesLeft); the input wait sleeps until then.
 double SecondsUntilNextMinuteChange();

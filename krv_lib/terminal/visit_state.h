@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "krv_lib/platform/colour.h"
 #include "krv_lib/terminal/exit_reason.h"
+#include "krv_lib/terminal/output.h"
 
 namespace krv {
 
@@ -20,9 +22,9 @@ struct VisitState {
   // Configuration line 2: nodes share the door's files, and the visit ends
   // before midnight (config.cpp).
   bool MultiNode = false;
-  // 1 colour, 2 monochrome, 0 not known yet. Set through SetDisplayMode
-  // (output.cpp): by start-up, the caller's answer, the game's toggle.
-  int DisplayMode = 0;
+  // Set through SetDisplayMode (output.cpp): by start-up, the caller's
+  // answer, the game's toggle.
+  krv::DisplayMode DisplayMode = krv::DisplayMode::kUnknown;
 
   // ---- the caller's line (caller_line.cpp) --------------------------------
   // No caller on the line: nothing is sent or read there. Set through
@@ -37,8 +39,8 @@ struct VisitState {
   std::string InKey;
   // Colours last selected by SetColor (output.cpp); input.cpp and
   // time_limit.cpp put them back after drawing elsewhere.
-  int CurrentFg = 7;
-  int CurrentBg = 0;
+  Colour CurrentFg = Colour::kGrey;
+  Colour CurrentBg = Colour::kBlack;
   // The input call returns "END_CHAT" on its next turn (sysop_keys.cpp sets
   // it as the chat starts, input.cpp clears it).
   bool ChatEnded = false;

@@ -202,7 +202,7 @@ TEST_F(ReadDropFileTest, RemoteCallerOpensTheConfiguredPort) {
   ASSERT_FALSE(RunWith("DOOR.SYS", DoorSys("john smith", 45, true), {{1, "2/5"}}));
   EXPECT_EQ(krv::visit.UserName, "JOHN SMITH");
   EXPECT_EQ(krv::visit.BaudText, "38400");
-  EXPECT_EQ(krv::visit.DisplayMode, 1);
+  EXPECT_EQ(krv::visit.DisplayMode, krv::DisplayMode::kColour);
   EXPECT_FALSE(krv::visit.LocalMode);
   EXPECT_TRUE(krv::visit.LineOpen);
   EXPECT_EQ(krv::visit.SecondsLeft, 45 * 60 - 5);
@@ -254,7 +254,7 @@ TEST_F(ReadDropFileTest, AnyLineEndsAndAnyNameCase) {
     ASSERT_FALSE(RunWith(c.file_name, c.bytes));
     EXPECT_EQ(krv::visit.UserName, "ANN LEE");
     EXPECT_EQ(krv::visit.SecondsLeft, 20 * 60 - 5);
-    EXPECT_EQ(krv::visit.DisplayMode, 1);
+    EXPECT_EQ(krv::visit.DisplayMode, krv::DisplayMode::kColour);
     EXPECT_TRUE(port_opened.has_value());
   }
 }
@@ -393,7 +393,7 @@ TEST_F(Door32StartupTest, TelnetSocketIsTheCallersLineWhateverLineOneSays) {
   EXPECT_FALSE(port_opened.has_value()) << "configuration line 1 is not used";
   EXPECT_EQ(krv::visit.UserName, "ANN LEE");
   EXPECT_EQ(krv::visit.BaudText, "57600");
-  EXPECT_EQ(krv::visit.DisplayMode, 1);
+  EXPECT_EQ(krv::visit.DisplayMode, krv::DisplayMode::kColour);
   EXPECT_EQ(krv::visit.SecondsLeft, 30 * 60 - 5);
   EXPECT_FALSE(krv::visit.LocalMode);
   EXPECT_TRUE(krv::visit.LineOpen);

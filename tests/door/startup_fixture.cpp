@@ -50,7 +50,7 @@ void DoorStartupTest::SetUp() {
   };
   // The fixture starts with a caller on the line; start-up decides that.
   krv::visit.LineOpen = false;
-  krv::visit.DisplayMode = 0;
+  krv::visit.DisplayMode = krv::DisplayMode::kUnknown;
   // An hour left from 12:00 until start-up sets the real limit.
   krv::visit.SessionStart = 12 * 3600;
   krv::visit.SessionEnd = 13 * 3600;

@@ -116,7 +116,7 @@ TEST_F(DoorStartupFlowTest, MonoCallerChoosesAModeAndIsLoggedAsMono) {
   typing.CallerTypes({"7", "c"}, &caller());
   ASSERT_FALSE(Ends(krv::DoorStartup));
   TakeSent();
-  EXPECT_EQ(krv::visit.DisplayMode, 1);
+  EXPECT_EQ(krv::visit.DisplayMode, krv::DisplayMode::kColour);
   EXPECT_EQ(krv::door.LogInLine, "IN: JOHN SMITH 12:00 12-12-2026 38400 Mono");
   EXPECT_EQ(caller_screen.Text(8, 1, 26), "(C) for Color And Graphics");
   EXPECT_EQ(caller_screen.Text(9, 1, 25), "(M) For Mono And Graphics");
@@ -139,7 +139,7 @@ TEST_F(DoorStartupFlowTest, DisplayModeChoices) {
     typing.CallerTypes({"x", c.key}, &caller());
     EXPECT_EQ(Ends(krv::DoorStartup), c.exit_reason != 0);
     EXPECT_EQ(exit_door_reason, c.exit_reason);
-    if (c.exit_reason == 0) EXPECT_EQ(krv::visit.DisplayMode, c.mode);
+    if (c.exit_reason == 0) EXPECT_EQ(krv::visit.DisplayMode, static_cast<krv::DisplayMode>(c.mode));
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(OpeningScreenTest, ShowsAllButTheLastByteThenPausesAndWipes) {
       if (wait == first_wait) shown_locally = LocalRow(1).rfind(shown.substr(0, 10), 0) == 0;
     };
     double waited_before = typing.total_waited();
-    krv::ShowOpeningScreen(c.mode);
+    krv::ShowOpeningScreen(static_cast<krv::DisplayMode>(c.mode));
     std::string sent = TakeSent();
     ASSERT_GE(sent.size(), shown.size());
     EXPECT_EQ(sent.substr(sent.size() - shown.size()), shown);
@@ -69,7 +69,7 @@ TEST_F(OpeningScreenTest, SStopsItBetweenPieces) {
     TakeSent();
     caller().Feed("s");
     double waited_before = typing.total_waited();
-    krv::ShowOpeningScreen(1);
+    krv::ShowOpeningScreen(krv::DisplayMode::kColour);
     std::string sent = TakeSent();
     EXPECT_EQ(sent.substr(sent.size() - c.shown_before_stop.size()), c.shown_before_stop);
     EXPECT_EQ(sent.find(c.shown_before_stop + ScreenFile(c.size - 1)[c.shown_before_stop.size()]),
@@ -82,7 +82,7 @@ TEST_F(OpeningScreenTest, SysopsSStopsALocalShow) {
   MakeLocal();
   WriteFile("VEXALORN.ANS", ScreenFile(46));
   krv::PushLocalKeys("S");
-  krv::ShowOpeningScreen(1);
+  krv::ShowOpeningScreen(krv::DisplayMode::kColour);
   EXPECT_EQ(LocalRow(1), "AB");
   EXPECT_EQ(TakeSent(), "");
   EXPECT_EQ(typing.total_waited(), 0.0);
@@ -93,10 +93,10 @@ TEST_F(OpeningScreenTest, OnlyTheFirstClearScreenIsRemoved) {
   caller().Feed("S");  // stop before the pause
   std::string content = "AB\x1b[2JCD";
   // 8 bytes to show: pieces of 0, so "S" stops it before any of it is sent.
-  krv::ShowOpeningScreen(1);
+  krv::ShowOpeningScreen(krv::DisplayMode::kColour);
   EXPECT_EQ(TakeSent().find("AB"), std::string::npos);
 
-  krv::ShowOpeningScreen(1);
+  krv::ShowOpeningScreen(krv::DisplayMode::kColour);
   std::string sent = TakeSent();
   ASSERT_GE(sent.size(), content.size());
   EXPECT_EQ(sent.substr(sent.size() - content.size()), content);
@@ -108,7 +108,7 @@ TEST_F(OpeningScreenTest, LongFileShowsItsFirst32768Bytes) {
   file[32767] = '!';
   file[32768] = '#';
   WriteFile("VEXALORN.ANS", file);
-  krv::ShowOpeningScreen(1);
+  krv::ShowOpeningScreen(krv::DisplayMode::kColour);
   std::string sent = TakeSent();
   EXPECT_EQ(sent.back(), '!');
   EXPECT_EQ(sent.find('#'), std::string::npos);
@@ -125,7 +125,7 @@ TEST_F(OpeningScreenTest, NothingToShowMeansNoPause) {
                         Case{0, "AB\x1a", false}, Case{3, "AB\x1a", false}}) {
     std::remove("VEXALORN.ANS");
     if (c.file != "-") WriteFile("VEXALORN.ANS", c.file);
-    krv::ShowOpeningScreen(c.mode);
+    krv::ShowOpeningScreen(static_cast<krv::DisplayMode>(c.mode));
     EXPECT_EQ(TakeSent().empty(), !c.clears) << c.mode << " " << c.file.size();
     EXPECT_EQ(typing.total_waited(), 0.0);
   }
@@ -196,7 +196,7 @@ TEST_F(OpeningScreenTest, WipeThatNobodyWatchesBlanksTheTextAreaAtOnce) {
 
 class InstructionsTest : public DoorStartupTest {
  protected:
-  void Show() { krv::ShowInstructions(220, 9, 14, 15, 12); }
+  void Show() { krv::ShowInstructions(220, krv::Colour::kLightBlue, krv::Colour::kYellow, krv::Colour::kWhite, krv::Colour::kLightRed); }
   static std::string Numbered(int count) {
     std::string text;
     for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + "\r\n";

@@ -29,7 +29,7 @@ class BoardTest : public GameTest {
     EXPECT_EQ(caller_screen.Text(row + 1, col, 5), card.MidLine) << "position " << p;
     EXPECT_EQ(caller_screen.Text(row + 2, col, 5), card.BottomLine) << "position " << p;
     EXPECT_EQ(caller_screen.Background(row, col), 7) << "position " << p;
-    EXPECT_EQ(caller_screen.Foreground(row + 1, col + 2) % 8, card.Colour) << "position " << p;
+    EXPECT_EQ(caller_screen.Foreground(row + 1, col + 2) % 8, krv::Number(card.Colour)) << "position " << p;
   }
 };
 
@@ -154,13 +154,13 @@ TEST_F(BoardTest, LongNameIsCutAndShorterCountersLeaveNoDigitsBehind) {
   vl::game.HandsAllowed = 10;
   vl::game.HandsWon = 10;
   vl::ShowHandCount();
-  vl::ShowHandsWon(-1, -1);
+  vl::ShowHandsWon(krv::Colour::kKeep, krv::Colour::kKeep);
   EXPECT_EQ(Shown(6, 19, 9), "12 of 10 ");
   vl::game.HandNumber = 1;
   vl::game.HandsAllowed = 9;
   vl::game.HandsWon = 9;
   vl::ShowHandCount();
-  vl::ShowHandsWon(-1, -1);
+  vl::ShowHandsWon(krv::Colour::kKeep, krv::Colour::kKeep);
   EXPECT_EQ(Shown(6, 19, 9), "1  of 9  ");
   EXPECT_EQ(Shown(7, 23, 2), "9 ");
 }

@@ -33,14 +33,14 @@ TEST(CardFaces, LabelsSymbolsAndFillingSpaces) {
       {3, 13, S("K@   ", 5), S("  @  ", 5), S("   @K", 5), 0},
       {2, 11, S("J@   ", 4), S("  @  ", 4), S("   @J", 4), 4},
   };
-  krv::visit.DisplayMode = 1;
+  krv::visit.DisplayMode = krv::DisplayMode::kColour;
   for (const auto& c : cases) {
     const vl::Card card = BuildCard(c.suit, c.rank);
     EXPECT_EQ(card.TopLine, c.top) << c.suit << "/" << c.rank;
     EXPECT_EQ(card.MidLine, c.mid) << c.suit << "/" << c.rank;
     EXPECT_EQ(card.BottomLine, c.bottom) << c.suit << "/" << c.rank;
     EXPECT_EQ(card.Rank, c.rank);
-    EXPECT_EQ(card.Colour, c.colour);
+    EXPECT_EQ(krv::Number(card.Colour), c.colour);
     EXPECT_TRUE(card.InTree);
   }
 }
@@ -115,19 +115,19 @@ TEST_F(ShuffleTest, SameSeedSameDealAndLaterHandsContinueTheSequence) {
 }
 
 TEST_F(ShuffleTest, MonoShuffleAndRecolouring) {
-  krv::visit.DisplayMode = 2;
+  krv::visit.DisplayMode = krv::DisplayMode::kMono;
   vl::ShuffleDeck();
   auto colours_by_red = [](int want_red, int want_black) {
     for (int p = 1; p <= 52; ++p) {
       const char symbol = DealtDeck[p]->MidLine[2];
       const bool red = symbol == 3 || symbol == 4;
-      EXPECT_EQ(DealtDeck[p]->Colour, red ? want_red : want_black) << "position " << p;
+      EXPECT_EQ(krv::Number(DealtDeck[p]->Colour), red ? want_red : want_black) << "position " << p;
     }
   };
   colours_by_red(0, 0);
-  vl::RecolourRedSuits(4);
+  vl::RecolourRedSuits(krv::Colour::kRed);
   colours_by_red(4, 0);
-  vl::RecolourRedSuits(0);
+  vl::RecolourRedSuits(krv::Colour::kBlack);
   colours_by_red(0, 0);
 }
 

@@ -95,7 +95,7 @@ TEST_F(HandLoopTest, RedrawAndDisplayToggleLeaveTheLoopForTheBoardStart) {
     int display_after;
   };
   const Case cases[] = {{"r", 1}, {"R", 1}, {"a", 2}, {"A", 1}};
-  krv::visit.DisplayMode = 1;
+  krv::visit.DisplayMode = krv::DisplayMode::kColour;
   DealRanks({});
   for (const auto& c : cases) {
     vl::game.BoardShown = true;
@@ -103,9 +103,9 @@ TEST_F(HandLoopTest, RedrawAndDisplayToggleLeaveTheLoopForTheBoardStart) {
     EXPECT_EQ(vl::GameKeyLoop(), GameStep::BoardStart) << c.key;
     EXPECT_TRUE(Hand.RedrawMode);
     EXPECT_FALSE(vl::game.BoardShown);
-    EXPECT_EQ(krv::visit.DisplayMode, c.display_after);
-    EXPECT_EQ(DealtDeck[1]->Colour, c.display_after == 1 ? 4 : 0) << "position 1 is a heart";
-    EXPECT_EQ(DealtDeck[3]->Colour, 0);
+    EXPECT_EQ(krv::visit.DisplayMode, static_cast<krv::DisplayMode>(c.display_after));
+    EXPECT_EQ(krv::Number(DealtDeck[1]->Colour), c.display_after == 1 ? 4 : 0) << "position 1 is a heart";
+    EXPECT_EQ(DealtDeck[3]->Colour, krv::Colour::kBlack);
   }
 }
 

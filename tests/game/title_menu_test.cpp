@@ -130,7 +130,7 @@ TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
   };
   for (const Case& c : {Case{1, ColourBox()}, Case{2, MonoBox()}}) {
     SCOPED_TRACE(c.mode);
-    krv::visit.DisplayMode = c.mode;
+    krv::visit.DisplayMode = static_cast<krv::DisplayMode>(c.mode);
     vl::game.HandNumber = 0;
     Type("1");
     ASSERT_FALSE(Ends(vl::MainMenu));
@@ -147,7 +147,7 @@ TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
 
 TEST_F(MainMenuTest, LogoStaysInItsAreaInBrightWhite) {
   Type("1");
-  krv::visit.DisplayMode = 2;
+  krv::visit.DisplayMode = krv::DisplayMode::kMono;
   ASSERT_FALSE(Ends(vl::MainMenu));
   TakeSent();
   for (int row = 4; row <= 8; ++row) {
@@ -206,14 +206,14 @@ TEST_F(MainMenuTest, KeysRedrawToggleOrWait) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    krv::visit.DisplayMode = 1;
+    krv::visit.DisplayMode = krv::DisplayMode::kColour;
     Type(c.keys);
     ASSERT_FALSE(Ends(vl::MainMenu)) << "exit reason " << static_cast<int>(krv::visit.ExitReason) << "\n"
                                      << caller_screen.Dump();
     const std::string sent = TakeSent();
     EXPECT_EQ(Count(sent, ColourBox()), c.colour_boxes);
     EXPECT_EQ(Count(sent, MonoBox()), c.mono_boxes);
-    EXPECT_EQ(krv::visit.DisplayMode, c.final_mode);
+    EXPECT_EQ(krv::visit.DisplayMode, static_cast<krv::DisplayMode>(c.final_mode));
     EXPECT_EQ(caller_screen.Text(15, 23, 32).substr(1, 30), "   [4] Quit Before Playing    ");
   }
 }

@@ -155,7 +155,7 @@ TEST_F(AnsiTest, SelectGraphicRenditionMapsToPcAttributes) {
 }
 
 TEST_F(AnsiTest, ColoursAreTheInterpretersOwn) {
-  screen.SetColours(14, 1);
+  screen.SetColours(krv::Colour::kYellow, krv::Colour::kBlue);
   Write(Csi("32mg"));
   EXPECT_EQ(screen.At(1, 1).attr, 0x02);
   EXPECT_EQ(screen.Attribute(), 0x1e);  // the door's own colours stay

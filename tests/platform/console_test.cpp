@@ -399,7 +399,7 @@ TEST_F(ConsoleTest, TerminalConsoleDrawsTheScreenAndReadsKeysOnAPty) {
     PtyConsole console(25, 80, "xterm");
     PtyReader& reader = console.reader();
     attached = krv::ConsoleAttached();
-    krv::Screen().SetColours(14, 1);
+    krv::Screen().SetColours(krv::Colour::kYellow, krv::Colour::kBlue);
     krv::Screen().MoveCursor(3, 10);
     krv::Screen().Print("Vexa\xc9\xcd");
     krv::WaitForInput(0.01);  // the door going idle draws the screen

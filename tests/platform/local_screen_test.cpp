@@ -68,7 +68,7 @@ TEST(LocalScreen, NewLineScrollsOnlyTheWindowInItsColours) {
   screen.Put(3, 1, 'B', 7);
   screen.Put(10, 1, 'C', 7);
   screen.Put(11, 1, 'D', 7);
-  screen.SetColours(14, 1);
+  screen.SetColours(krv::Colour::kYellow, krv::Colour::kBlue);
   screen.MoveCursor(10, 5);
   screen.NewLine();
   EXPECT_EQ(screen.Text(2, 1, 1), "A");
@@ -110,13 +110,13 @@ TEST(LocalScreen, ScrollRectMovesOnlyTheRectangle) {
 
 TEST(LocalScreen, ColoursOutOfRangeAreIgnoredPartByPart) {
   LocalScreen screen;
-  screen.SetColours(12, 3);
+  screen.SetColours(krv::Colour::kLightRed, krv::Colour::kCyan);
   EXPECT_EQ(screen.Attribute(), 0x3c);
-  screen.SetColours(20, 5);
+  screen.SetColours(static_cast<krv::Colour>(20), krv::Colour::kMagenta);
   EXPECT_EQ(screen.Attribute(), 0x5c);
-  screen.SetColours(2, 9);
+  screen.SetColours(krv::Colour::kGreen, krv::Colour::kLightBlue);
   EXPECT_EQ(screen.Attribute(), 0x52);
-  screen.SetColours(-1, -1);
+  screen.SetColours(krv::Colour::kKeep, krv::Colour::kKeep);
   EXPECT_EQ(screen.Attribute(), 0x52);
 }
 
@@ -124,7 +124,7 @@ TEST(LocalScreen, ClearWindowLeavesTheStatusRows) {
   LocalScreen screen;
   screen.SetWindow(1, 23);
   for (int r = 1; r <= 25; ++r) screen.Put(r, 1, '#', 7);
-  screen.SetColours(7, 4);
+  screen.SetColours(krv::Colour::kGrey, krv::Colour::kRed);
   screen.MoveCursor(12, 40);
   screen.ClearWindow();
   EXPECT_EQ(screen.At(23, 1), (LocalScreen::Cell{' ', 0x47}));

@@ -31,14 +31,14 @@ void DoorTest::SetUp() {
   krv::InstallErrorHook(nullptr);
   krv::Hooks() = krv::SessionHooks{};
   krv::Hooks().BoardShown = [this] { return board_shown; };
-  krv::Hooks().TimeBox = {10, 15, 10, 29, 11, 0};
+  krv::Hooks().TimeBox = {10, 15, 10, 29, krv::Colour::kLightCyan, krv::Colour::kBlack};
   krv::UseSystemLogSink([this](krv::LogSeverity, std::string_view entry) {
     system_log.emplace_back(entry);
   });
   UseCaller(std::make_unique<krv::MemoryConnection>());
   krv::visit.LineOpen = true;
   krv::visit.LocalMode = false;
-  krv::visit.DisplayMode = 1;
+  krv::visit.DisplayMode = krv::DisplayMode::kColour;
   char tmpl[] = "/tmp/vl_test_XXXXXX";
   dir = mkdtemp(tmpl);
   old_cwd_ = std::filesystem::current_path();

@@ -227,7 +227,7 @@ TEST_F(ChatTest, F7DuringAnInputEndsItWithEndChat) {
   WhileWaiting([this] { script.Advance(30); });
   Sysop(kEsc);
   CallerTypesLater("q");
-  krv::GetKey(0);
+  krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "END_CHAT");
   EXPECT_EQ(script.events.size(), 1u) << "the board must come back without waiting for a key";
   EXPECT_FALSE(krv::visit.ChatEnded);
@@ -243,9 +243,9 @@ TEST_F(ChatTest, KeyLeftByTheChatComesFirstThenEndChat) {
     caller().Feed("q");
     krv::PushLocalKeys(kEsc);
   });
-  krv::GetKey(0);
+  krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "q");
-  krv::GetKey(0);
+  krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "END_CHAT");
 }
 

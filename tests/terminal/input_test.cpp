@@ -50,7 +50,8 @@ class InputTest : public TerminalTest {
 
   std::string ReadField(int row, int& col, int max_len, int char_class, int positioned_echo = 0,
                         const std::string& preset = "") {
-    krv::ReadInput(row, col, 15, 0, max_len, char_class, positioned_echo, preset);
+    krv::ReadInput(row, col, krv::Colour::kWhite, krv::Colour::kBlack, max_len,
+                   static_cast<krv::KeyClass>(char_class), static_cast<krv::FieldEcho>(positioned_echo), preset);
     return krv::visit.InKey;
   }
 
@@ -89,11 +90,11 @@ TEST_F(InputTest, EnterSplitAcrossTwoInputsIsOneEnter) {
   } cases[] = {{"\r\n"}, {std::string("\r\0", 2)}};
   for (const auto& c : cases) {
     CallerTypesLater(c.enter.substr(0, 1));
-    krv::GetKey(0);
+    krv::GetKey(krv::KeyClass::kAny);
     EXPECT_EQ(krv::visit.InKey, "\r");
     CallerTypesLater(c.enter.substr(1));
     CallerTypesLater("k");
-    krv::GetKey(0);
+    krv::GetKey(krv::KeyClass::kAny);
     EXPECT_EQ(krv::visit.InKey, "k") << "a second Enter from " << (c.enter[1] == '\n' ? "LF" : "NUL");
     script.events.clear();
   }
@@ -113,7 +114,7 @@ TEST_F(InputTest, OneKeyReadsFilterByClass) {
     // The sentinel every class takes follows the key under test.
     std::string sentinel = c.char_class == 3 ? "0" : "Q";
     CallerTypesEachLater({c.key, sentinel});
-    krv::GetKey(c.char_class);
+    krv::GetKey(static_cast<krv::KeyClass>(c.char_class));
     std::string expected = c.accepted ? (c.key == "\x1b[A" ? "ARROW_UP" : c.key) : sentinel;
     EXPECT_EQ(krv::visit.InKey, expected) << c.char_class << " " << c.key;
     script.events.clear();
@@ -122,7 +123,7 @@ TEST_F(InputTest, OneKeyReadsFilterByClass) {
 
 TEST_F(InputTest, GetKeyWritesItsPromptFirst) {
   CallerTypesLater("y");
-  krv::GetKey(2, "Choose: ");
+  krv::GetKey(krv::KeyClass::kLetters, "Choose: ");
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 8), "Choose: ");
   EXPECT_EQ(Screen().Text(1, 1, 8), "Choose: ");
@@ -132,7 +133,7 @@ TEST_F(InputTest, GetKeyWritesItsPromptFirst) {
 TEST_F(InputTest, KeysSentBeforeTheInputAreDropped) {
   caller().Feed("n");
   CallerTypesLater("y");
-  krv::GetKey(2);
+  krv::GetKey(krv::KeyClass::kLetters);
   EXPECT_EQ(krv::visit.InKey, "y");
 }
 
@@ -221,7 +222,7 @@ TEST_F(InputTest, EnterEndsAFieldOrIsTheKey) {
   EXPECT_EQ(col, 10);
 
   CallerTypesLater("\r");
-  krv::GetKey(0);
+  krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "\r");
 }
 
@@ -307,7 +308,7 @@ TEST_F(InputTest, LocalKeysAndExtendedKeys) {
   };
   for (const auto& c : cases) {
     SysopTypesLater(c.typed);
-    krv::GetKey(c.char_class);
+    krv::GetKey(static_cast<krv::KeyClass>(c.char_class));
     EXPECT_EQ(krv::visit.InKey, c.key) << c.key;
   }
   EXPECT_EQ(krv::visit.SecondsLeft, 3600);  // F1 did nothing off the board
@@ -317,7 +318,7 @@ TEST_F(InputTest, LocalKeysAndExtendedKeys) {
 TEST_F(InputTest, F1OnTheBoardAddsAMinuteThenGoesOnAsItsKey) {
   board_shown = true;
   SysopTypesLater(kF1);
-  krv::GetKey(0);
+  krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, ";");
   EXPECT_EQ(krv::visit.SecondsLeft, 3660);
   EXPECT_EQ(krv::visit.MinutesLeft, 61);
@@ -327,21 +328,21 @@ TEST_F(InputTest, TypedAheadSysopKeysActButOtherKeysAreDropped) {
   board_shown = true;
   krv::PushLocalKeys("xy" + kF1);
   CallerTypesLater("z");
-  krv::GetKey(0);
+  krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "z");
   EXPECT_EQ(krv::visit.SecondsLeft, 3660);
 }
 
 TEST_F(InputTest, F10EndsTheVisitFromAnyInput) {
   SysopTypesLater(kF10);
-  EXPECT_TRUE(Ends([] { krv::GetKey(1); }));
+  EXPECT_TRUE(Ends([] { krv::GetKey(krv::KeyClass::kAlphanumeric); }));
   EXPECT_EQ(logged, std::vector<int>{10});
   EXPECT_TRUE(exit_reasons.empty());
 }
 
 TEST_F(InputTest, InactivityEndsTheVisitAfterFiveMinutesOfSleep) {
   double start = krv::DayClock();
-  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_TRUE(Ends([] { krv::GetKey(krv::KeyClass::kAny); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{7});
   double waited = std::accumulate(script.waits.begin(), script.waits.end(), 0.0);
   EXPECT_NEAR(waited, 300.0, 0.1);
@@ -372,7 +373,7 @@ TEST_F(InputTest, KeyboardWhoseTerminalHungUpDoesNotSpinTheWait) {
     bool HasBufferedInput() override { return false; }
   } keyboard;
   MakeLocal();
-  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_TRUE(Ends([] { krv::GetKey(krv::KeyClass::kAny); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{7});
 }
 
@@ -380,7 +381,7 @@ TEST_F(InputTest, KeyTimeRoundedUpIsNotMistakenForMidnight) {
   // 12:00:00.7 is second 43201 once rounded: the idle time starts below 0.
   script.SetTimeOfDay(12, 0, 0, 0.7);
   CallerTypesLater("k");
-  EXPECT_FALSE(Ends([] { krv::GetKey(0); }));
+  EXPECT_FALSE(Ends([] { krv::GetKey(krv::KeyClass::kAny); }));
   EXPECT_EQ(krv::visit.InKey, "k");
   EXPECT_TRUE(exit_reasons.empty());
 }
@@ -400,7 +401,7 @@ TEST_F(InputTest, EveryKeyRestartsTheInactivityPeriod) {
 TEST_F(InputTest, InactivityCountsOnAcrossMidnight) {
   script.SetTimeOfDay(23, 58, 0);
   StartSession(60);
-  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_TRUE(Ends([] { krv::GetKey(krv::KeyClass::kAny); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{7});
   EXPECT_EQ(krv::TimeText(), "00:03:00");
 }
@@ -411,7 +412,7 @@ TEST_F(InputTest, WarningsComeOncePerMinuteUntilTheTimeIsUp) {
   board_shown = true;
   StartSession(4);
   double start = krv::DayClock();
-  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_TRUE(Ends([] { krv::GetKey(krv::KeyClass::kAny); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{9});
   EXPECT_EQ(warnings, 4);  // at 3, 2, 1 and 0 minutes left
   EXPECT_NEAR(krv::DayClock() - start, 241.0, 0.6);
@@ -421,17 +422,17 @@ TEST_F(InputTest, WarningsComeOncePerMinuteUntilTheTimeIsUp) {
 TEST_F(InputTest, CallersColoursComeBackAfterTheWarning) {
   board_shown = true;
   StartSession(4);
-  krv::SetColor(10, 1);
+  krv::SetColor(krv::Colour::kLightGreen, krv::Colour::kBlue);
   WhileWaiting([this] { script.Advance(1); });  // 3 minutes left: the warning
   WhileWaiting([this] { script.Advance(3); });  // the warning's pause runs out
   CallerTypesLater("k");
-  krv::GetKey(0);
+  krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "k");
   TakeSent();
   EXPECT_EQ(caller_screen.Text(15, 9, 19), "3 Minutes Remaining");
   int row = caller_screen.CursorRow();
   int col = caller_screen.CursorCol();
-  krv::PutNext(-1, -1, "Z");
+  krv::PutNext(krv::Colour::kKeep, krv::Colour::kKeep, "Z");
   TakeSent();
   EXPECT_EQ(caller_screen.Text(row, col, 1), "Z");
   EXPECT_EQ(caller_screen.Foreground(row, col), 10);
@@ -444,7 +445,7 @@ TEST_F(InputTest, LocalSessionNeverReadsTheLine) {
     caller().Feed("x");
     krv::PushLocalKeys("k");
   });
-  krv::GetKey(0);
+  krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "k");
   EXPECT_TRUE(caller().DataWaiting());
 }

@@ -57,7 +57,7 @@ class SessionWatchTest : public TerminalTest {
 TEST_F(SessionWatchTest, CarrierLostDuringOutputEndsTheVisitOnTheLocalScreen) {
   Screen().Put(24, 3, 'B', 0x70);  // the status line goes too
   caller().DropCarrier();
-  EXPECT_TRUE(Ends([] { krv::PutAt(5, 5, 7, 0, "never sent"); }));
+  EXPECT_TRUE(Ends([] { krv::PutAt(5, 5, krv::Colour::kGrey, krv::Colour::kBlack, "never sent"); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{8});
   EXPECT_TRUE(krv::visit.LocalMode);
   EXPECT_EQ(Screen().Text(23, 1, 19), "Carrier Dropped !!!");
@@ -71,9 +71,9 @@ TEST_F(SessionWatchTest, EveryOutputCallWatchesTheCarrier) {
     const char* name;
     void (*call)();
   } cases[] = {
-      {"SetColor with no colour", [] { krv::SetColor(-1, -1); }},
-      {"SetColor", [] { krv::SetColor(7, 0); }},
-      {"PutText with nothing", [] { krv::PutText(-1, -1, -1, -1, 0); }},
+      {"SetColor with no colour", [] { krv::SetColor(krv::Colour::kKeep, krv::Colour::kKeep); }},
+      {"SetColor", [] { krv::SetColor(krv::Colour::kGrey, krv::Colour::kBlack); }},
+      {"PutText with nothing", [] { krv::PutText(-1, -1, krv::Colour::kKeep, krv::Colour::kKeep, krv::LineEnd::kNone); }},
       {"ClearLineFrom", [] { krv::ClearLineFrom(3, 3); }},
   };
   caller().DropCarrier();
@@ -88,7 +88,7 @@ TEST_F(SessionWatchTest, EveryOutputCallWatchesTheCarrier) {
 
 TEST_F(SessionWatchTest, CarrierLostWhileWaitingForAKeyEndsTheVisit) {
   WhileWaiting([this] { caller().DropCarrier(); });
-  EXPECT_TRUE(Ends([] { krv::GetKey(0); }));
+  EXPECT_TRUE(Ends([] { krv::GetKey(krv::KeyClass::kAny); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{8});
 }
 
@@ -119,7 +119,7 @@ TEST_F(SessionWatchTest, HangupSignalWhileIdleEndsTheVisitInsteadOfWaitingOn) {
     krv::visit.LocalMode = local;
     krv::InstallSignalHandlers();
     WhileWaiting([] { std::raise(SIGHUP); });
-    bool ended = Ends([] { krv::GetKey(0); });
+    bool ended = Ends([] { krv::GetKey(krv::KeyClass::kAny); });
     krv::ClearHangupSignal();
     EXPECT_TRUE(ended);
     EXPECT_EQ(exit_reasons, std::vector<int>{8});
@@ -144,7 +144,7 @@ TEST_F(SessionWatchTest, SingleNodeVisitRunsOnPastMidnight) {
   };
   for (const TimeCheck& c : checks) {
     script.SetTimeOfDay(c.hour, c.minute, c.second);
-    bool ended = Ends([] { krv::CheckTimeLimit(1); });
+    bool ended = Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kForced); });
     EXPECT_EQ(ended, c.ends) << c.hour << ":" << c.minute << ":" << c.second;
     EXPECT_EQ(krv::visit.MinutesLeft, c.minutes_left) << c.hour << ":" << c.minute;
   }
@@ -161,7 +161,7 @@ TEST_F(SessionWatchTest, MultiNodeVisitEndsBeforeMidnight) {
   };
   for (const TimeCheck& c : checks) {
     script.SetTimeOfDay(c.hour, c.minute, c.second);
-    EXPECT_EQ(Ends([] { krv::CheckTimeLimit(0); }), c.ends) << c.minute << ":" << c.second;
+    EXPECT_EQ(Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange); }), c.ends) << c.minute << ":" << c.second;
     EXPECT_EQ(krv::visit.MinutesLeft, c.minutes_left);
   }
   EXPECT_EQ(exit_reasons, std::vector<int>{9});
@@ -172,7 +172,7 @@ TEST_F(SessionWatchTest, MultiNodeCheckThatComesAfterMidnightStillEndsTheVisit) 
   // wait, say): the visit must not gain a whole day.
   StartAt(23, 50, 30, true);
   script.SetTimeOfDay(0, 0, 3);
-  EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(0); }));
+  EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{9});
 }
 
@@ -180,10 +180,10 @@ TEST_F(SessionWatchTest, TimeUpInStartUpWaitsForTheGame) {
   StartSession(0);
   krv::visit.SessionPhase = 1;
   script.Advance(1);
-  EXPECT_FALSE(Ends([] { krv::CheckTimeLimit(0); }));
+  EXPECT_FALSE(Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange); }));
   EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kTimeLimit);
   krv::visit.SessionPhase = 2;
-  EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(1); }));
+  EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kForced); }));
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 29), "Time Limit has been Exceeded!");
   EXPECT_EQ(caller_screen.Foreground(1, 1), 4);
@@ -192,7 +192,7 @@ TEST_F(SessionWatchTest, TimeUpInStartUpWaitsForTheGame) {
 TEST_F(SessionWatchTest, UnforcedCheckWithinTheMinuteDoesNothing) {
   script.Advance(0.4);
   auto version = Screen().Version();
-  krv::CheckTimeLimit(0);
+  krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange);
   EXPECT_EQ(TakeSent(), "");
   EXPECT_EQ(Screen().Version(), version);
 }
@@ -201,11 +201,11 @@ TEST_F(SessionWatchTest, FullCheckRewritesTheDisplaysAndPutsEverythingBack) {
   board_shown = true;
   StartSession(45);
   script.Advance(90);  // 43 minutes 30 seconds left, 1.5 minutes spent
-  krv::SetColor(10, 1);
+  krv::SetColor(krv::Colour::kLightGreen, krv::Colour::kBlue);
   Screen().MoveCursor(7, 33);
   TakeSent();
 
-  krv::CheckTimeLimit(0);
+  krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange);
 
   EXPECT_EQ(Screen().Text(24, 75, 5), " 43  ");
   EXPECT_EQ(Screen().At(24, 75).attr, 0x70);
@@ -218,8 +218,8 @@ TEST_F(SessionWatchTest, FullCheckRewritesTheDisplaysAndPutsEverythingBack) {
   EXPECT_EQ(caller_screen.CursorCol(), 33);
   EXPECT_EQ(Screen().CursorRow(), 7);
   EXPECT_EQ(Screen().CursorCol(), 33);
-  EXPECT_EQ(krv::visit.CurrentFg, 10);
-  EXPECT_EQ(krv::visit.CurrentBg, 1);
+  EXPECT_EQ(krv::visit.CurrentFg, krv::Colour::kLightGreen);
+  EXPECT_EQ(krv::visit.CurrentBg, krv::Colour::kBlue);
   EXPECT_EQ(Screen().Attribute(), 0x1a);
   EXPECT_EQ(Screen().WindowBottom(), 23);
   EXPECT_FALSE(krv::visit.WarningDue);
@@ -238,7 +238,7 @@ TEST_F(SessionWatchTest, TimeBoxTextsAndWarning) {
   for (const auto& c : cases) {
     krv::visit.SessionEnd = krv::visit.SessionStart + c.seconds_left;
     krv::visit.WarningDue = false;
-    krv::CheckTimeLimit(1);
+    krv::CheckTimeLimit(krv::TimeCheck::kForced);
     TakeSent();
     EXPECT_EQ(caller_screen.Text(10, 29, 2), c.shown) << c.seconds_left;
     EXPECT_EQ(krv::visit.WarningDue, c.warning) << c.seconds_left;
@@ -253,15 +253,15 @@ TEST_F(SessionWatchTest, WaitUntilTheMinutesLeftChange) {
     for (double fraction : {0.0, 0.3, 0.5, 0.7}) {
       script.SetTimeOfDay(12, 0, 0, fraction);
       krv::visit.SessionEnd = krv::visit.SessionStart + left;
-      krv::CheckTimeLimit(1);
+      krv::CheckTimeLimit(krv::TimeCheck::kForced);
       int before = krv::visit.MinutesLeft;
       double wait = krv::SecondsUntilNextMinuteChange();
       EXPECT_LE(wait, 60.001) << left << " " << fraction;
       script.Advance(wait - 0.01);
-      krv::CheckTimeLimit(1);
+      krv::CheckTimeLimit(krv::TimeCheck::kForced);
       EXPECT_EQ(krv::visit.MinutesLeft, before) << left << " " << fraction;
       script.Advance(0.01);
-      krv::CheckTimeLimit(1);
+      krv::CheckTimeLimit(krv::TimeCheck::kForced);
       EXPECT_EQ(krv::visit.MinutesLeft, before - 1) << left << " " << fraction;
     }
   }
@@ -412,7 +412,7 @@ TEST_F(SessionWatchTest, TimeWarningOffTheBoardOnlyClearsTheFlag) {
 TEST_F(SessionWatchTest, UnbreakablePauseSleepsThroughKeys) {
   double start = krv::DayClock();
   CallerTypesLater("x");
-  krv::Pause(2, 0);
+  krv::Pause(2, krv::PauseKind::kSleepThroughKeys);
   EXPECT_NEAR(krv::DayClock() - start, 2.0, 1e-6);
   EXPECT_EQ(krv::visit.InKey, "");
   EXPECT_TRUE(caller().DataWaiting());
@@ -423,7 +423,7 @@ TEST_F(SessionWatchTest, BreakablePauseEndsAtTheFirstKeyAndKeepsIt) {
   caller().Feed("old");  // typed before the pause: dropped
   double start = krv::DayClock();
   CallerTypesLater("k");
-  krv::Pause(2, 1);
+  krv::Pause(2, krv::PauseKind::kKeyEndsIt);
   EXPECT_EQ(krv::visit.InKey, "k");
   EXPECT_LT(krv::DayClock() - start, 2.0);
 }
@@ -438,7 +438,7 @@ TEST_F(SessionWatchTest, PauseOnALineAtItsEndReturnsAtOnceWithoutSpinning) {
     SCOPED_TRACE(breakable);
     script.waits.clear();
     double start = krv::DayClock();
-    krv::Pause(3, breakable);
+    krv::Pause(3, static_cast<krv::PauseKind>(breakable));
     EXPECT_EQ(krv::DayClock() - start, 0.0);
     EXPECT_LE(script.waits.size(), 1u);
   }
@@ -450,7 +450,7 @@ TEST_F(SessionWatchTest, PauseAcrossMidnightLastsItsLength) {
   for (int breakable : {0, 1}) {
     script.SetTimeOfDay(23, 59, 59);
     script.waits.clear();
-    krv::Pause(3, breakable);
+    krv::Pause(3, static_cast<krv::PauseKind>(breakable));
     EXPECT_NEAR(krv::DayClock(), 2.0, 1e-6) << breakable;
     double waited = std::accumulate(script.waits.begin(), script.waits.end(), 0.0);
     EXPECT_NEAR(waited, 3.0, 1e-6) << breakable;

@@ -26,6 +26,8 @@
 #include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/identity.h"
 
+using enum krv::Colour;
+
 namespace {
 
 constexpr int kFirstRow = 4;
@@ -43,9 +45,9 @@ constexpr char kSingleRule = static_cast<char>(196);
 
 // A whole row of text from column 3; cut at the screen's edge so it never
 // runs on into the next row.
-void SayLine(int row, int fg, const std::string& text) {
+void SayLine(int row, krv::Colour fg, const std::string& text) {
   krv::ClearLineFrom(row, 1);
-  krv::PutAt(row, kNumberCol, fg, 0, text.substr(0, 80 - kNumberCol));
+  krv::PutAt(row, kNumberCol, fg, kBlack, text.substr(0, 80 - kNumberCol));
 }
 
 // The end of a text too long for its place, so the cursor's end shows.
@@ -62,26 +64,26 @@ std::string ValuesState(krv::ConfigLoad load, const krv::ConfigForm& form) {
 }
 
 void DrawFileLine(const std::string& path, const std::string& state) {
-  krv::PutAt(3, kNumberCol, 7, 0, "Configuration file: ");
-  krv::PutNext(15, 0, Tail(path, 77 - 20 - static_cast<int>(state.size())));
-  krv::PutNext(10, 0, state);
+  krv::PutAt(3, kNumberCol, kGrey, kBlack, "Configuration file: ");
+  krv::PutNext(kWhite, kBlack, Tail(path, 77 - 20 - static_cast<int>(state.size())));
+  krv::PutNext(kLightGreen, kBlack, state);
   krv::ClearLineFrom(3, krv::Screen().CursorCol());
 }
 
 void DrawFrame() {
   krv::Screen().SetWindow(1, 25);
-  krv::PutAt(1, 1, 16, 0, "");
+  krv::PutAt(1, 1, kClearScreen, kBlack, "");
   const std::string title = vl::kIdentity.title + " Set-Up " + vl::kIdentity.version;
-  krv::PutAt(1, (80 - static_cast<int>(title.size())) / 2 + 1, 15, 0, title);
-  krv::PutAt(2, 1, 9, 0, std::string(80, kDoubleRule));
+  krv::PutAt(1, (80 - static_cast<int>(title.size())) / 2 + 1, kWhite, kBlack, title);
+  krv::PutAt(2, 1, kLightBlue, kBlack, std::string(80, kDoubleRule));
   for (int i = 0; i < krv::kConfigLines; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "%2d.", i + 1);
-    krv::PutAt(kFirstRow + i, kNumberCol, 11, 0, number);
-    krv::PutAt(kFirstRow + i, kLabelCol, 14, 0, krv::ConfigFields()[i].label);
+    krv::PutAt(kFirstRow + i, kNumberCol, kLightCyan, kBlack, number);
+    krv::PutAt(kFirstRow + i, kLabelCol, kYellow, kBlack, krv::ConfigFields()[i].label);
   }
-  krv::PutAt(kRuleRow, 1, 9, 0, std::string(80, kSingleRule));
-  krv::PutAt(kKeysRow, kNumberCol, 7, 0,
+  krv::PutAt(kRuleRow, 1, kLightBlue, kBlack, std::string(80, kSingleRule));
+  krv::PutAt(kKeysRow, kNumberCol, kGrey, kBlack,
       "Enter/Down: next line   Up: back a line   Esc: done   Ctrl-C: quit unsaved");
 }
 
@@ -95,15 +97,15 @@ void DrawValues(const krv::ConfigForm& form) {
     if (i == form.line && form.step == krv::FormStep::kEditing) {
       const int bar = BarWidth(i);
       std::string shown = Tail(form.text, bar - 1);
-      krv::PutAt(row, kValueCol, 15, 1, shown + std::string(bar - shown.size(), ' '));
+      krv::PutAt(row, kValueCol, kWhite, kBlue, shown + std::string(bar - shown.size(), ' '));
     } else {
-      krv::PutAt(row, kValueCol, 15, 0, Tail(form.values[i], kValueWidth - 1));
+      krv::PutAt(row, kValueCol, kWhite, kBlack, Tail(form.values[i], kValueWidth - 1));
     }
   }
 }
 
 // A text of up to two rows from `row`, broken at a space.
-void SayTwoLines(int row, int fg, const std::string& text) {
+void SayTwoLines(int row, krv::Colour fg, const std::string& text) {
   constexpr std::size_t kWidth = 80 - kNumberCol;
   std::size_t cut = text.size() <= kWidth ? text.size() : text.rfind(' ', kWidth);
   if (cut == std::string::npos || cut == 0) cut = kWidth;
@@ -113,25 +115,25 @@ void SayTwoLines(int row, int fg, const std::string& text) {
 
 void DrawHelp(const krv::ConfigForm& form) {
   if (form.step == krv::FormStep::kOffering) {
-    SayLine(kHelpRow, 7, form.offered_name + " is in this folder.");
-    SayLine(kHelpRow + 1, 15, "Start from its values?  Y = yes   N = no, the suggested values ");
+    SayLine(kHelpRow, kGrey, form.offered_name + " is in this folder.");
+    SayLine(kHelpRow + 1, kWhite, "Start from its values?  Y = yes   N = no, the suggested values ");
   } else if (form.step == krv::FormStep::kAskingToSave) {
-    SayLine(kHelpRow, 7, "Every line is set.");
-    SayLine(kHelpRow + 1, 15, "Save this configuration?  Y = save   N = quit unsaved   E = edit again ");
+    SayLine(kHelpRow, kGrey, "Every line is set.");
+    SayLine(kHelpRow + 1, kWhite, "Save this configuration?  Y = save   N = quit unsaved   E = edit again ");
   } else {
     const krv::ConfigField& field = krv::ConfigFields()[form.line];
-    SayLine(kHelpRow, 7, field.help);
-    SayLine(kHelpRow + 1, 7, field.more);
+    SayLine(kHelpRow, kGrey, field.help);
+    SayLine(kHelpRow + 1, kGrey, field.more);
   }
   for (int row = kMessageRow; row < kKeysRow; ++row) krv::ClearLineFrom(row, 1);
   if (!form.message.empty()) {
     bool refused = form.step == krv::FormStep::kEditing;
-    SayLine(kMessageRow, 12, (refused ? "Not accepted: " : "") + form.message);
+    SayLine(kMessageRow, kLightRed, (refused ? "Not accepted: " : "") + form.message);
   } else if (!form.caution.empty()) {
-    SayTwoLines(kMessageRow, 14, "Check: " + form.caution);
-    SayLine(kMessageRow + 2, 7, "Enter again keeps this value; or change it.");
+    SayTwoLines(kMessageRow, kYellow, "Check: " + form.caution);
+    SayLine(kMessageRow + 2, kGrey, "Enter again keeps this value; or change it.");
   } else if (!form.note.empty()) {
-    SayTwoLines(kMessageRow, 11, form.note);
+    SayTwoLines(kMessageRow, kLightCyan, form.note);
   }
 }
 
@@ -233,7 +235,7 @@ int main(int argc, char** argv) {
   krv::InstallSignalHandlers();
   TreatInterruptAsHangup();
   krv::MakeVisitLocal();  // the sysop at the console is the only one there
-  krv::SetDisplayMode(1);
+  krv::SetDisplayMode(krv::DisplayMode::kColour);
   krv::SetStderrIsCaller(false);
   krv::StartConsole(krv::ConsoleKind::kTerminal);
   if (!krv::ConsoleAttached()) {

@@ -1,6 +1,8 @@
 // The game board: frame, side panel, value fields, tree, pile and stock.
 #pragma once
 
+#include "krv_lib/platform/colour.h"
+
 namespace vl {
 
 // Tells the door library whether the board is on the screen and where its
@@ -19,10 +21,10 @@ void ClearPanel();
 void ClearTree();
 
 // The panel's counters of won hands, free hands and days played, in the given
-// colours (-1 keeps the current one).
-void ShowHandsWon(int fg, int bg);
-void ShowFreeHandsWon(int fg, int bg);
-void ShowDaysPlayed(int fg, int bg);
+// colours (kKeep keeps the current one).
+void ShowHandsWon(krv::Colour fg, krv::Colour bg);
+void ShowFreeHandsWon(krv::Colour fg, krv::Colour bg);
+void ShowDaysPlayed(krv::Colour fg, krv::Colour bg);
 
 // Blanks a tree card's place once it has been played.
 void RemoveTreeCard(int position);

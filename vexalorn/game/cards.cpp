@@ -10,6 +10,9 @@
 #include "krv_lib/terminal/visit_state.h"
 
 namespace vl {
+
+using enum krv::Colour;
+
 namespace {
 
 // One generator for the whole run: every hand continues its sequence.
@@ -20,7 +23,7 @@ std::mt19937_64& Generator() {
 
 bool IsRedSuit(int suit) { return suit == 1 || suit == 2; }
 
-void ProgressDot() { krv::PutNext(11, 0, "."); }
+void ProgressDot() { krv::PutNext(kLightCyan, kBlack, "."); }
 
 }  // namespace
 
@@ -45,13 +48,13 @@ Card BuildCard(int suit, int rank) {
   card.MidLine = std::string("  ") + symbol + "  ";
   card.BottomLine = pad + symbol + label;
   card.Rank = rank;
-  card.Colour = (IsRedSuit(suit) && krv::visit.DisplayMode != 2) ? 4 : 0;
+  card.Colour = (IsRedSuit(suit) && krv::visit.DisplayMode != krv::DisplayMode::kMono) ? kRed : kBlack;
   card.InTree = true;
   return card;
 }
 
 void ShuffleDeck() {
-  krv::PutAt(14, 9, 15, 0, "Shuffling");
+  krv::PutAt(14, 9, kWhite, kBlack, "Shuffling");
   for (int suit = 1; suit <= 4; ++suit) {
     for (int rank = 1; rank <= 13; ++rank) OrderedDeck[(suit - 1) * 13 + rank] = BuildCard(suit, rank);
   }
@@ -67,12 +70,12 @@ void ShuffleDeck() {
     DealtDeck[position] = std::move(OrderedDeck[k]);
     OrderedDeck[k].reset();
   }
-  krv::PutNext(15, -1, "Done!");
-  krv::Pause(2, 0);
-  krv::PutAt(14, 9, -1, -1, std::string(19, ' '));
+  krv::PutNext(kWhite, kKeep, "Done!");
+  krv::Pause(2, krv::PauseKind::kSleepThroughKeys);
+  krv::PutAt(14, 9, kKeep, kKeep, std::string(19, ' '));
 }
 
-void RecolourRedSuits(int colour) {
+void RecolourRedSuits(krv::Colour colour) {
   for (int position = 1; position <= kDeckSize; ++position) {
     auto& card = DealtDeck[position];
     if (!card) continue;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "krv_lib/platform/colour.h"
+
 namespace vl {
 
 // One card with its face ready to draw: three 5-character lines.
@@ -13,7 +15,7 @@ struct Card {
   std::string MidLine;     // two spaces, suit symbol, two spaces
   std::string BottomLine;  // filling spaces, suit symbol, rank label
   int Rank = 0;            // 1 ace .. 13 king
-  int Colour = 0;          // face foreground: 4 red or 0 black
+  krv::Colour Colour = krv::Colour::kBlack;  // face foreground: red or black
   bool InTree = false;     // still lying in the tree
 };
 
@@ -41,7 +43,7 @@ Card BuildCard(int suit, int rank);
 void ShuffleDeck();
 
 // Sets the face colour of every heart and diamond in DealtDeck.
-void RecolourRedSuits(int colour);
+void RecolourRedSuits(krv::Colour colour);
 
 // Seeds the game's one random generator (once per run, from the time of day).
 void SeedRandom(double seconds_since_midnight);

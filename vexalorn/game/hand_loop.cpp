@@ -19,6 +19,9 @@
 #include "vexalorn/scores/score_card.h"
 
 namespace vl {
+
+using enum krv::Colour;
+
 namespace {
 
 // What the extra-day offer settled for the day dialog.
@@ -30,7 +33,7 @@ ExtraDayLimits extra_day;
 
 // Menu keys: letters, digits and space, compared upper-cased.
 std::string MenuKey() {
-  krv::GetKey(1);
+  krv::GetKey(krv::KeyClass::kAlphanumeric);
   return krv::UpperCase(krv::visit.InKey);
 }
 
@@ -43,7 +46,7 @@ void ShowEmptiedRows() {
 void LayOutHand() {
   ShowTotals();
   game.BoardShown = true;
-  krv::CheckTimeLimit(1);
+  krv::CheckTimeLimit(krv::TimeCheck::kForced);
   if (!Hand.RedrawMode) ShuffleDeck();
   DealBoard();
   if (Hand.RedrawMode) ShowEmptiedRows();
@@ -79,19 +82,19 @@ GameStep EndOfHandMenu() {
   ClearPanel();
   const int remaining = game.HandsAllowed - game.HandNumber;
   const int choices_row = remaining > 0 ? 16 : 15;
-  krv::PutAt(13, 10, 14, 0, std::to_string(remaining > 0 ? remaining : 0));
-  krv::PutNext(15, -1, " Hands Remaining");
+  krv::PutAt(13, 10, kYellow, kBlack, std::to_string(remaining > 0 ? remaining : 0));
+  krv::PutNext(kWhite, kKeep, " Hands Remaining");
   if (remaining > 0) {
-    krv::PutAt(15, 9, 14, 0, "[ ]lay Another Hand");
-    krv::PutAt(15, 10, 12, -1, "P");
+    krv::PutAt(15, 9, kYellow, kBlack, "[ ]lay Another Hand");
+    krv::PutAt(15, 10, kLightRed, kKeep, "P");
   }
   if (remaining > 0 && Hand.TreeCleared) {
-    krv::PutAt(16, 13, 14, 0, "[ ]uit Game");
-    krv::PutAt(16, 14, 12, -1, "Q");
+    krv::PutAt(16, 13, kYellow, kBlack, "[ ]uit Game");
+    krv::PutAt(16, 14, kLightRed, kKeep, "Q");
   } else {
-    krv::PutAt(choices_row, 7, 14, 0, "[ ]uit Game  [ ]ontinue");
-    krv::PutAt(choices_row, 8, 12, -1, "Q");
-    krv::PutAt(choices_row, 21, 12, -1, "C");
+    krv::PutAt(choices_row, 7, kYellow, kBlack, "[ ]uit Game  [ ]ontinue");
+    krv::PutAt(choices_row, 8, kLightRed, kKeep, "Q");
+    krv::PutAt(choices_row, 21, kLightRed, kKeep, "C");
   }
   for (;;) {
     const std::string key = MenuKey();
@@ -132,13 +135,13 @@ GameStep ExtraDayOffer() {
   ShowMonthCalendar(extra_day.OfferAhead, 36);
   ClearPanel();
   if (game.MissedDays > 0) {
-    krv::PutAt(14, 9, 15, 0, "Make-Up Missed Days?");
+    krv::PutAt(14, 9, kWhite, kBlack, "Make-Up Missed Days?");
   } else {
-    krv::PutAt(14, 11, 15, 0, "Play Days Ahead?");
+    krv::PutAt(14, 11, kWhite, kBlack, "Play Days Ahead?");
   }
-  krv::PutAt(15, 13, 14, -1, "[ ]es / [ ]o");
-  krv::PutAt(15, 14, 12, -1, "Y");
-  krv::PutAt(15, 22, -1, -1, "N");
+  krv::PutAt(15, 13, kYellow, kKeep, "[ ]es / [ ]o");
+  krv::PutAt(15, 14, kLightRed, kKeep, "Y");
+  krv::PutAt(15, 22, kKeep, kKeep, "N");
   for (;;) {
     const std::string key = MenuKey();
     if (key == "Y") return GameStep::ChooseExtraDay;
@@ -176,14 +179,14 @@ void StartExtraDay(int day) {
 GameStep ChooseExtraDay() {
   ClearPanel();
   if (game.MissedDays > 0) {
-    krv::PutAt(14, 13, 15, 0, "Make-Up Day");
+    krv::PutAt(14, 13, kWhite, kBlack, "Make-Up Day");
   } else {
-    krv::PutAt(14, 11, 15, 0, "Play Ahead Day");
+    krv::PutAt(14, 11, kWhite, kBlack, "Play Ahead Day");
   }
-  krv::PutAt(15, 10, 14, -1, "Enter Day Number:");
+  krv::PutAt(15, 10, kYellow, kKeep, "Enter Day Number:");
   for (;;) {
     int col = 28;
-    krv::ReadInput(15, col, 15, 0, 2, 3, 0);
+    krv::ReadInput(15, col, kWhite, kBlack, 2, krv::KeyClass::kDigits, krv::FieldEcho::kAtCursor);
     const std::string answer = krv::visit.InKey;
     if (answer == "END_CHAT") {
       RepaintBoardAfterChat();
@@ -202,7 +205,7 @@ GameStep ChooseExtraDay() {
         return GameStep::HandStart;
       }
     }
-    krv::PutAt(15, 28, -1, 0, "  ");
+    krv::PutAt(15, 28, kKeep, kBlack, "  ");
   }
 }
 
@@ -212,10 +215,10 @@ void PrepareBoard() {
   ++game.HandNumber;
   ResetHandState();
   ClearPanel();
-  krv::PutAt(14, 9, 15, 0, "Preparing Board...");
-  for (int row = 18; row <= 20; ++row) krv::PutAt(row, 20, -1, -1, std::string(5, ' '));
+  krv::PutAt(14, 9, kWhite, kBlack, "Preparing Board...");
+  for (int row = 18; row <= 20; ++row) krv::PutAt(row, 20, kKeep, kKeep, std::string(5, ' '));
   ClearTree();
-  krv::PutAt(14, 9, -1, 0, std::string(18, ' '));
+  krv::PutAt(14, 9, kKeep, kBlack, std::string(18, ' '));
 }
 
 GameStep RunStep(GameStep step) {

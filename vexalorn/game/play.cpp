@@ -14,6 +14,9 @@
 #include "vexalorn/game_state.h"
 
 namespace vl {
+
+using enum krv::Colour;
+
 namespace {
 
 constexpr int kPileRow = 18, kPileCol = 20;
@@ -29,12 +32,12 @@ GameStep Redraw() {
 }
 
 void ToggleDisplayMode() {
-  if (krv::visit.DisplayMode == 1) {
-    krv::SetDisplayMode(2);
-    RecolourRedSuits(0);
+  if (krv::visit.DisplayMode == krv::DisplayMode::kColour) {
+    krv::SetDisplayMode(krv::DisplayMode::kMono);
+    RecolourRedSuits(kBlack);
   } else {
-    krv::SetDisplayMode(1);
-    RecolourRedSuits(4);
+    krv::SetDisplayMode(krv::DisplayMode::kColour);
+    RecolourRedSuits(kRed);
   }
 }
 
@@ -46,8 +49,8 @@ bool IsFree(int position) {
   return !InTree(position + row) && !InTree(position + row + 1);
 }
 
-void ShowCursor() { krv::PutAt(Hand.CursorRow, Hand.CursorCol, 10, 0, ">"); }
-void EraseCursor() { krv::PutAt(Hand.CursorRow, Hand.CursorCol, 10, 0, " "); }
+void ShowCursor() { krv::PutAt(Hand.CursorRow, Hand.CursorCol, kLightGreen, kBlack, ">"); }
+void EraseCursor() { krv::PutAt(Hand.CursorRow, Hand.CursorCol, kLightGreen, kBlack, " "); }
 
 GameStep MoveCursor(Direction direction) {
   Hand.MoveDir = direction;
@@ -94,31 +97,31 @@ void DrawFromStock() {
 }
 
 void ShowHelpPanel() {
-  krv::PutAt(13, 6, 14, 0, "[");
-  krv::PutNext(12, -1, "<- 4");
-  krv::PutNext(14, -1, "] Left  [");
-  krv::PutNext(12, -1, "6 ->");
-  krv::PutNext(14, -1, "] Right");
-  krv::PutAt(14, 6, 9, 0, "   ");
-  krv::PutNext(14, -1, "[");
-  krv::PutNext(12, -1, "Space");
-  krv::PutNext(14, -1, "] - Play Card   ");
-  krv::PutAt(15, 6, 9, 0, "   ");
-  krv::PutNext(14, -1, "[");
-  krv::PutNext(12, -1, "Enter");
-  krv::PutNext(14, -1, "] - Draw Card   ");
-  krv::PutAt(16, 6, 14, 0, "[");
-  krv::PutNext(12, -1, "R");
-  krv::PutNext(14, -1, "]edraw  [");
-  krv::PutNext(12, -1, "D");
-  krv::PutNext(14, -1, "]one  [");
-  krv::PutNext(12, -1, "H");
-  krv::PutNext(14, -1, "]elp ");
+  krv::PutAt(13, 6, kYellow, kBlack, "[");
+  krv::PutNext(kLightRed, kKeep, "<- 4");
+  krv::PutNext(kYellow, kKeep, "] Left  [");
+  krv::PutNext(kLightRed, kKeep, "6 ->");
+  krv::PutNext(kYellow, kKeep, "] Right");
+  krv::PutAt(14, 6, kLightBlue, kBlack, "   ");
+  krv::PutNext(kYellow, kKeep, "[");
+  krv::PutNext(kLightRed, kKeep, "Space");
+  krv::PutNext(kYellow, kKeep, "] - Play Card   ");
+  krv::PutAt(15, 6, kLightBlue, kBlack, "   ");
+  krv::PutNext(kYellow, kKeep, "[");
+  krv::PutNext(kLightRed, kKeep, "Enter");
+  krv::PutNext(kYellow, kKeep, "] - Draw Card   ");
+  krv::PutAt(16, 6, kYellow, kBlack, "[");
+  krv::PutNext(kLightRed, kKeep, "R");
+  krv::PutNext(kYellow, kKeep, "]edraw  [");
+  krv::PutNext(kLightRed, kKeep, "D");
+  krv::PutNext(kYellow, kKeep, "]one  [");
+  krv::PutNext(kLightRed, kKeep, "H");
+  krv::PutNext(kYellow, kKeep, "]elp ");
 }
 
 GameStep GameKeyLoop() {
   for (;;) {
-    krv::GetKey(0);
+    krv::GetKey(krv::KeyClass::kAny);
     const std::string key = krv::UpperCase(krv::visit.InKey);
     GameStep next = GameStep::KeyLoop;
     if (key == "R" || key == "END_CHAT") {
@@ -136,7 +139,7 @@ GameStep GameKeyLoop() {
       return GameStep::EndOfHandMenu;
     } else if (key == "H") {
       game.BoardShown = false;
-      krv::ShowInstructions(220, 9, 14, 15, 12);
+      krv::ShowInstructions(220, kLightBlue, kYellow, kWhite, kLightRed);
       return Redraw();
     } else if (key == "A") {
       ToggleDisplayMode();

@@ -13,6 +13,9 @@
 #include "vexalorn/game_state.h"
 
 namespace vl {
+
+using enum krv::Colour;
+
 namespace {
 
 bool RowEmpty(int tree_row) {
@@ -33,17 +36,17 @@ std::string SpacedDigits(int number) {
 }
 
 void ShowBanner(int screen_row, int points) {
-  krv::PutAt(screen_row + 1, 36, 4, 0, Glyphs(1, 198) + Glyphs(1, 205) + " ");
-  krv::PutNext(15, -1, SpacedDigits(points));
-  krv::PutNext(11, -1, "   B O N U S   P O I N T S");
-  krv::PutNext(4, -1, " " + Glyphs(1, 205) + Glyphs(1, 181));
+  krv::PutAt(screen_row + 1, 36, kRed, kBlack, Glyphs(1, 198) + Glyphs(1, 205) + " ");
+  krv::PutNext(kWhite, kKeep, SpacedDigits(points));
+  krv::PutNext(kLightCyan, kKeep, "   B O N U S   P O I N T S");
+  krv::PutNext(kRed, kKeep, " " + Glyphs(1, 205) + Glyphs(1, 181));
 }
 
-void ShowFreeGame(int screen_row) { krv::PutAt(screen_row + 2, 47, 4, 0, "F r e e   G a m e"); }
+void ShowFreeGame(int screen_row) { krv::PutAt(screen_row + 2, 47, kRed, kBlack, "F r e e   G a m e"); }
 
 void ShowYouWin(int screen_row) {
-  krv::PutAt(screen_row, 47, 9, 0, "Y O U   W I N ");
-  krv::PutNext(15, -1, "!");
+  krv::PutAt(screen_row, 47, kLightBlue, kBlack, "Y O U   W I N ");
+  krv::PutNext(kWhite, kKeep, "!");
 }
 
 }  // namespace
@@ -70,13 +73,13 @@ void RowBonus(int screen_row) {
     ++game.FreeHandsWon;
     ++game.HandsAllowed;
     ShowFreeGame(screen_row);
-    ShowFreeHandsWon(11, 0);
+    ShowFreeHandsWon(kLightCyan, kBlack);
     ShowHandCount();
   }
   if (won_hand) {
     ++game.HandsWon;
     ShowYouWin(screen_row);
-    ShowHandsWon(11, 0);
+    ShowHandsWon(kLightCyan, kBlack);
     ShowHandCount();
   }
 }

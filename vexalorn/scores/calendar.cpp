@@ -14,6 +14,9 @@
 #include "vexalorn/scores/days_in_month.h"
 
 namespace vl {
+
+using enum krv::Colour;
+
 namespace {
 
 constexpr char kDoubleH = '\xcd', kDoubleV = '\xba';
@@ -22,7 +25,7 @@ constexpr char kTopLeft = '\xc9', kTopRight = '\xbb', kTopTee = '\xd1';
 constexpr char kBottomLeft = '\xc8', kBottomRight = '\xbc';
 constexpr char kLeftTee = '\xc7', kRightTee = '\xb6', kCross = '\xc5', kUpTee = '\xc1';
 constexpr char kCornerUpLeft = '\xd9';
-constexpr int kGridFg = 9;
+constexpr krv::Colour kGridFg = krv::Colour::kLightBlue;
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -30,13 +33,13 @@ std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(
 
 struct ShownMark {
   char mark;
-  int fg;
+  krv::Colour fg;
 };
 
 ShownMark MarkOf(int day, bool offer_ahead) {
-  if (day > game.Today && !offer_ahead) return {'U', 5};
-  if (game.DayMarks[static_cast<std::size_t>(day - 1)] == 'O') return {'O', 2};
-  return {'X', 12};
+  if (day > game.Today && !offer_ahead) return {'U', kMagenta};
+  if (game.DayMarks[static_cast<std::size_t>(day - 1)] == 'O') return {'O', kGreen};
+  return {'X', kLightRed};
 }
 
 void DrawTitle() {
@@ -44,7 +47,7 @@ void DrawTitle() {
   const std::string name = krv::MonthName(month);
   int col = static_cast<int>(krv::RoundHalfEven(53.0 - static_cast<double>(name.size()) / 2.0));
   for (char letter : krv::UpperCase(name)) {
-    krv::PutAt(2, col, 15, 0, std::string(1, letter) + " ");
+    krv::PutAt(2, col, kWhite, kBlack, std::string(1, letter) + " ");
     col += 2;
   }
 }
@@ -54,16 +57,16 @@ void DrawTitle() {
 // only ever marks a day after today).
 void DrawLegend(int sixth_week_cells) {
   const bool full = sixth_week_cells == 1;
-  krv::PutNext(12, 0, " X");
-  krv::PutNext(15, 0, "=");
-  krv::PutNext(11, 0, "Played ");
-  krv::PutNext(12, 0, "O");
-  krv::PutNext(15, 0, "=");
-  krv::PutNext(11, 0, "Playable ");
-  krv::PutNext(12, 0, "U");
-  krv::PutNext(15, 0, "=");
-  krv::PutNext(11, 0, full ? "Unplayable " : "Later");
-  krv::PutNext(9, -1, std::string(" ") + kDoubleV);
+  krv::PutNext(kLightRed, kBlack, " X");
+  krv::PutNext(kWhite, kBlack, "=");
+  krv::PutNext(kLightCyan, kBlack, "Played ");
+  krv::PutNext(kLightRed, kBlack, "O");
+  krv::PutNext(kWhite, kBlack, "=");
+  krv::PutNext(kLightCyan, kBlack, "Playable ");
+  krv::PutNext(kLightRed, kBlack, "U");
+  krv::PutNext(kWhite, kBlack, "=");
+  krv::PutNext(kLightCyan, kBlack, full ? "Unplayable " : "Later");
+  krv::PutNext(kLightBlue, kKeep, std::string(" ") + kDoubleV);
 }
 
 // `sixth_week_cells` is 1, or 2 when the 31st needs a cell of its own beside
@@ -73,7 +76,7 @@ void DrawGrid(int left, int sixth_week_cells) {
   const std::string cell_h = Repeat(kSingleH, 5);
   std::string line = std::string(1, kTopLeft);
   for (int i = 0; i < 6; ++i) line += Repeat(kDoubleH, 5) + kTopTee;
-  krv::PutAt(5, x, kGridFg, 0, line + Repeat(kDoubleH, 5) + kTopRight);
+  krv::PutAt(5, x, kGridFg, kBlack, line + Repeat(kDoubleH, 5) + kTopRight);
 
   std::string week = std::string(1, kDoubleV);
   for (int i = 0; i < 6; ++i) week += Repeat(' ', 5) + kSingleV;
@@ -81,30 +84,30 @@ void DrawGrid(int left, int sixth_week_cells) {
   std::string rule = std::string(1, kLeftTee);
   for (int i = 0; i < 6; ++i) rule += cell_h + kCross;
   rule += cell_h + kRightTee;
-  for (int row = 6; row <= 14; ++row) krv::PutAt(row, x, -1, -1, row % 2 == 0 ? week : rule);
+  for (int row = 6; row <= 14; ++row) krv::PutAt(row, x, kKeep, kKeep, row % 2 == 0 ? week : rule);
 
   line = std::string(1, kLeftTee);
   for (int i = 0; i < 6; ++i) line += cell_h + (i < sixth_week_cells ? kCross : kUpTee);
-  krv::PutAt(15, x, kGridFg, 0, line + cell_h + kRightTee);
+  krv::PutAt(15, x, kGridFg, kBlack, line + cell_h + kRightTee);
 
   line = std::string(1, kDoubleV);
   for (int i = 0; i < sixth_week_cells; ++i) line += Repeat(' ', 5) + kSingleV;
-  krv::PutAt(16, x, kGridFg, 0, line);
+  krv::PutAt(16, x, kGridFg, kBlack, line);
   DrawLegend(sixth_week_cells);
   const int used = 1 + 6 * sixth_week_cells;  // columns taken by the sixth week so far
 
   line = std::string(1, kLeftTee);
   for (int i = 0; i < sixth_week_cells; ++i) line += cell_h + (i + 1 < sixth_week_cells ? kUpTee : kCornerUpLeft);
-  krv::PutAt(17, x, kGridFg, 0, line + Repeat(' ', 42 - used) + kDoubleV);
+  krv::PutAt(17, x, kGridFg, kBlack, line + Repeat(' ', 42 - used) + kDoubleV);
 
-  krv::PutAt(18, x, kGridFg, 0, std::string(1, kBottomLeft) + Repeat(kDoubleH, 41) + kBottomRight);
+  krv::PutAt(18, x, kGridFg, kBlack, std::string(1, kBottomLeft) + Repeat(kDoubleH, 41) + kBottomRight);
 }
 
 void DrawAllowance(int col) {
-  krv::PutAt(17, col, 3, 0, "Sysop Allow's ");
+  krv::PutAt(17, col, kCyan, kBlack, "Sysop Allow's ");
   const int extra = game.MaxExtraDays;
-  krv::PutNext(15, 0, (extra < 10 ? "0" : "") + std::to_string(extra));
-  krv::PutNext(3, 0, " Make-Up Days");
+  krv::PutNext(kWhite, kBlack, (extra < 10 ? "0" : "") + std::to_string(extra));
+  krv::PutNext(kCyan, kBlack, " Make-Up Days");
 }
 
 void DrawDays(int left, int first_weekday, bool offer_ahead) {
@@ -112,9 +115,9 @@ void DrawDays(int left, int first_weekday, bool offer_ahead) {
   int col = left + 6 * first_weekday;
   const int days = DaysInMonth();
   for (int day = 1; day <= days; ++day) {
-    krv::PutAt(row, col, day == game.Today ? 7 : 15, 0, krv::RightAlign(std::to_string(day), 2));
+    krv::PutAt(row, col, day == game.Today ? kGrey : kWhite, kBlack, krv::RightAlign(std::to_string(day), 2));
     const ShownMark shown = MarkOf(day, offer_ahead);
-    krv::PutNext(shown.fg, -1, std::string(" ") + shown.mark);
+    krv::PutNext(shown.fg, kKeep, std::string(" ") + shown.mark);
     if (col == left + 36) {
       col = left;
       row += 2;
@@ -142,7 +145,7 @@ void ShowMonthCalendar(bool offer_ahead, int left_column) {
   // the sixth week.
   const int sixth_week_cells = (first == 6 && DaysInMonth() == 31) ? 2 : 1;
   DrawTitle();
-  krv::PutAt(4, left_column + 1, 14, 0, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
+  krv::PutAt(4, left_column + 1, kYellow, kBlack, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
   DrawGrid(left_column, sixth_week_cells);
   DrawAllowance(sixth_week_cells == 1 ? left_column + 9 : left_column + 12);
   DrawDays(left_column, first, offer_ahead);

@@ -13,6 +13,9 @@
 #include "vexalorn/scores/player_file.h"
 
 namespace vl {
+
+using enum krv::Colour;
+
 namespace {
 
 // Reasons that end a visit before or without play leave the records and
@@ -32,7 +35,7 @@ bool UpdatesRecords(krv::ExitReason reason) {
   }
 }
 
-void ClearScreen() { krv::PutAt(1, 1, 16, 0, ""); }
+void ClearScreen() { krv::PutAt(1, 1, kClearScreen, kBlack, ""); }
 
 // Bulletins that cannot be written (a missing folder, no permission) must
 // not cost the visit its log entry: a failure that would end the visit here
@@ -71,21 +74,21 @@ void ExitDoor(krv::ExitReason reason) {
   HeldFailure bulletin_failure;
   if (update) {
     if (reason != krv::ExitReason::kCarrierDropped) ClearScreen();
-    krv::PutAt(1, 1, 14, 0, "Updating ");
-    krv::PutNext(15, -1, "Records ");
-    krv::PutNext(14, -1, "& ");
-    krv::PutNext(15, -1, "Bulletins");
-    krv::PutNext(12, -1, ".....");
+    krv::PutAt(1, 1, kYellow, kBlack, "Updating ");
+    krv::PutNext(kWhite, kKeep, "Records ");
+    krv::PutNext(kYellow, kKeep, "& ");
+    krv::PutNext(kWhite, kKeep, "Bulletins");
+    krv::PutNext(kLightRed, kKeep, ".....");
     SaveRecord();
     bulletin_failure = WriteBulletinsHoldingFailure();
   } else {
     ClearScreen();
   }
-  krv::PutAt(3, 1, 14, 0, "Closing the ");
-  krv::PutNext(12, -1, krv::door.DoorName);
-  krv::PutNext(14, -1, " Door and Returning to ");
-  krv::PutNext(15, -1, krv::door.BbsName);
-  krv::PutAt(5, 1, 7, -1, "Please Wait...");
+  krv::PutAt(3, 1, kYellow, kBlack, "Closing the ");
+  krv::PutNext(kLightRed, kKeep, krv::door.DoorName);
+  krv::PutNext(kYellow, kKeep, " Door and Returning to ");
+  krv::PutNext(kWhite, kKeep, krv::door.BbsName);
+  krv::PutAt(5, 1, kGrey, kKeep, "Please Wait...");
   krv::WriteLog(reason);
   if (bulletin_failure.code != 0) krv::RaiseError(bulletin_failure.code, bulletin_failure.path);
   // The one file this program may hold between operations. Ending in the

@@ -17,6 +17,9 @@
 #include "vexalorn/scores/record_fields.h"
 
 namespace vl {
+
+using enum krv::Colour;
+
 namespace {
 
 constexpr std::size_t kRanksPerPage = 10;
@@ -24,7 +27,7 @@ constexpr int kFirstRankRow = 10;
 constexpr int kPromptRow = 21;
 constexpr int kPromptCol = 26;
 
-void ClearScreen() { krv::PutAt(1, 1, 16, 0, ""); }
+void ClearScreen() { krv::PutAt(1, 1, kClearScreen, kBlack, ""); }
 
 std::string Rule(char c) { return std::string(78, c); }
 
@@ -32,50 +35,50 @@ void ChampionLine(int row, const char* label, const std::string& stored_name, st
                   int fixed_words) {
   const std::string name = ShownName(stored_name);
   const std::string score_text = krv::FormatThousands(std::to_string(score));
-  krv::PutAt(row, ChampionLineColumn(name, score_text, fixed_words), 14, -1, label);
-  krv::PutNext(12, -1, "is ");
-  krv::PutNext(11, -1, name);
-  krv::PutNext(12, -1, " with ");
-  krv::PutNext(11, -1, score_text);
+  krv::PutAt(row, ChampionLineColumn(name, score_text, fixed_words), kYellow, kKeep, label);
+  krv::PutNext(kLightRed, kKeep, "is ");
+  krv::PutNext(kLightCyan, kKeep, name);
+  krv::PutNext(kLightRed, kKeep, " with ");
+  krv::PutNext(kLightCyan, kKeep, score_text);
 }
 
 void DrawHeading() {
   const ChampionRecord& champion = Champion();
-  krv::PutAt(1, 28, 15, -1, "- Vexa-Lorn Score Card -");
-  krv::PutAt(2, 2, 9, -1, Rule('\xdf'));
+  krv::PutAt(1, 28, kWhite, kKeep, "- Vexa-Lorn Score Card -");
+  krv::PutAt(2, 2, kLightBlue, kKeep, Rule('\xdf'));
   ChampionLine(3, "All Time Champion ", champion.AllTimeName, champion.AllTimeScore, kAllTimeWords);
-  krv::PutAt(4, 5, 9, -1, std::string(70, '\xc4'));
+  krv::PutAt(4, 5, kLightBlue, kKeep, std::string(70, '\xc4'));
   ChampionLine(5, "Last Months Champion ", champion.LastChampName, champion.LastChampScore, kLastMonthWords);
-  krv::PutAt(6, 2, 9, -1, Rule('\xcd'));
-  krv::PutAt(7, 2, 14, -1, "Rank       Players               Total        Last      Days    Hands   Free ");
-  krv::PutAt(8, 2, -1, -1, " ##         Name                 Score       Played    Played    Won    Hands");
-  krv::PutAt(9, 2, 9, -1, Rule('\xcd'));
-  krv::PutAt(20, 2, -1, -1, Rule('\xdf'));
+  krv::PutAt(6, 2, kLightBlue, kKeep, Rule('\xcd'));
+  krv::PutAt(7, 2, kYellow, kKeep, "Rank       Players               Total        Last      Days    Hands   Free ");
+  krv::PutAt(8, 2, kKeep, kKeep, " ##         Name                 Score       Played    Played    Won    Hands");
+  krv::PutAt(9, 2, kLightBlue, kKeep, Rule('\xcd'));
+  krv::PutAt(20, 2, kKeep, kKeep, Rule('\xdf'));
 }
 
 void DrawRankLine(int row, int rank, const PlayerRecord& player) {
-  krv::PutAt(row, 2, 15, -1, (rank <= 9 ? " " : "") + std::to_string(rank) + ". ");
-  krv::PutNext(11, -1, record_fields::Padded(krv::WithControlsReplaced(player.PlayerName), 21));
-  krv::PutNext(15, -1, krv::RightAlign(krv::FormatThousands(std::to_string(player.ScoreTotal)), 14));
-  krv::PutNext(12, -1, "    " + player.LastPlayed);
-  krv::PutNext(14, -1, krv::RightAlign(std::to_string(player.DaysPlayed), 6));
-  krv::PutNext(15, -1, krv::RightAlign(std::to_string(player.HandsWon), 8));
-  krv::PutNext(15, -1, krv::RightAlign(std::to_string(player.FreeHandsWon), 8));
+  krv::PutAt(row, 2, kWhite, kKeep, (rank <= 9 ? " " : "") + std::to_string(rank) + ". ");
+  krv::PutNext(kLightCyan, kKeep, record_fields::Padded(krv::WithControlsReplaced(player.PlayerName), 21));
+  krv::PutNext(kWhite, kKeep, krv::RightAlign(krv::FormatThousands(std::to_string(player.ScoreTotal)), 14));
+  krv::PutNext(kLightRed, kKeep, "    " + player.LastPlayed);
+  krv::PutNext(kYellow, kKeep, krv::RightAlign(std::to_string(player.DaysPlayed), 6));
+  krv::PutNext(kWhite, kKeep, krv::RightAlign(std::to_string(player.HandsWon), 8));
+  krv::PutNext(kWhite, kKeep, krv::RightAlign(std::to_string(player.FreeHandsWon), 8));
 }
 
-void ErasePrompt() { krv::PutAt(kPromptRow, kPromptCol, -1, -1, std::string(28, ' ')); }
+void ErasePrompt() { krv::PutAt(kPromptRow, kPromptCol, kKeep, kKeep, std::string(28, ' ')); }
 
 // True when the caller wants the next page, false to stop here.
 bool AskNextPage() {
-  krv::PutAt(kPromptRow, kPromptCol, 12, -1, "*** ");
-  krv::PutNext(15, -1, "[ ]ontinue   [ ]bort ");
-  krv::PutNext(12, -1, "***");
-  krv::PutAt(kPromptRow, 31, -1, -1, "C");
-  krv::PutAt(kPromptRow, 44, -1, -1, "A");
-  krv::GetKey(0);
+  krv::PutAt(kPromptRow, kPromptCol, kLightRed, kKeep, "*** ");
+  krv::PutNext(kWhite, kKeep, "[ ]ontinue   [ ]bort ");
+  krv::PutNext(kLightRed, kKeep, "***");
+  krv::PutAt(kPromptRow, 31, kKeep, kKeep, "C");
+  krv::PutAt(kPromptRow, 44, kKeep, kKeep, "A");
+  krv::GetKey(krv::KeyClass::kAny);
   if (krv::UpperCase(krv::visit.InKey) == "A") return false;
   ErasePrompt();
-  krv::PutNext(-1, 0, "");
+  krv::PutNext(kKeep, kBlack, "");
   for (int row = kFirstRankRow; row < kFirstRankRow + static_cast<int>(kRanksPerPage); ++row)
     krv::ClearLineFrom(row, 1);
   return true;
@@ -106,23 +109,23 @@ void ShowScoreCard(bool save_first) {
     if (page.records.size() < kRanksPerPage || first > page.ranks) break;
     if (!AskNextPage()) return;
   }
-  krv::PutAt(kPromptRow, kPromptCol, 15, -1, "Press any key to continue...");
-  krv::GetKey(0);
+  krv::PutAt(kPromptRow, kPromptCol, kWhite, kKeep, "Press any key to continue...");
+  krv::GetKey(krv::KeyClass::kAny);
   ErasePrompt();
 }
 
 void GameOverScreen() {
   game.BoardShown = false;
   ClearPanel();
-  krv::PutAt(13, 8, 12, 0, "*");
-  krv::PutNext(15, -1, " G A M E  O V E R ");
-  krv::PutNext(12, -1, "*");
-  krv::PutAt(15, 10, 15, -1, "View Score Board");
-  krv::PutAt(16, 12, 14, -1, "[ ]es / [ ]o");
-  krv::PutAt(16, 13, 12, -1, "Y");
-  krv::PutAt(16, 21, -1, -1, "N");
+  krv::PutAt(13, 8, kLightRed, kBlack, "*");
+  krv::PutNext(kWhite, kKeep, " G A M E  O V E R ");
+  krv::PutNext(kLightRed, kKeep, "*");
+  krv::PutAt(15, 10, kWhite, kKeep, "View Score Board");
+  krv::PutAt(16, 12, kYellow, kKeep, "[ ]es / [ ]o");
+  krv::PutAt(16, 13, kLightRed, kKeep, "Y");
+  krv::PutAt(16, 21, kKeep, kKeep, "N");
   for (;;) {
-    krv::GetKey(2);
+    krv::GetKey(krv::KeyClass::kLetters);
     const std::string key = krv::UpperCase(krv::visit.InKey);
     if (key == "Y") {
       ShowScoreCard(true);
