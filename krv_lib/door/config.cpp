@@ -92,14 +92,14 @@ void ReadCommandLine() {
   std::string upper = UpperCase(as_typed);
   if (upper.empty()) StartSetupProgram();
 
-  door.ErrorStage = 1;
+  door.ErrorStage = ErrorStage::kCommandLineWords;
   CommandWords words = SplitCommandLine(as_typed, upper);
   if (words.upper.size() > 2) RaiseError(error_code::kStartup);
   if (words.upper.empty() || words.upper[0] == "SETUP") StartSetupProgram();
 
   std::string second = words.upper.size() > 1 ? words.upper[1] : std::string();
   if (second != "LOCAL" && !second.empty()) {
-    door.ErrorStage = 2;
+    door.ErrorStage = ErrorStage::kCommandLineMode;
     RaiseError(error_code::kStartup);
   }
   door.ConfigFileName = words.upper[0];
@@ -108,9 +108,9 @@ void ReadCommandLine() {
 }
 
 void ReadStartupConfiguration() {
-  door.ErrorStage = 3;
+  door.ErrorStage = ErrorStage::kConfigOpen;
   DataFile file = DataFile::Open(ConfigFilePath(), OpenMode::kInput, Share::kPlain);
-  door.ErrorStage = 4;
+  door.ErrorStage = ErrorStage::kConfigRead;
   std::vector<std::string> lines = ReadWholeConfiguration(file);
   file.Close();
   TakeStartupLines(lines);

@@ -11,7 +11,7 @@
 namespace krv {
 
 void ChooseDisplayMode() {
-  door.ErrorStage = 0;
+  door.ErrorStage = ErrorStage::kNone;
   WriteLine();
   WriteLine("(C) for Color And Graphics");
   WriteLine("(M) For Mono And Graphics");

@@ -8,6 +8,27 @@
 
 namespace krv {
 
+// The step the start-up is in: a failure there gets that step's message
+// (error_handler.cpp). Every step sets its own.
+enum class ErrorStage : int {
+  kNone = 0,
+  kCommandLineWords = 1,  // more than two words
+  kCommandLineMode = 2,   // a second word that is not LOCAL
+  kConfigOpen = 3,
+  kConfigRead = 4,
+  kDropFileOpen = 6,
+  kDropFileRead = 7,
+  kTimeLimit = 8,  // and the rest of a caller's set-up
+  // The line DOOR32.SYS names is checked and taken over; CallerLineProblem()
+  // then says what is wrong with it.
+  kCallerLine = 9,
+  kDropFileFormat = 10,
+  // The checks made before a caller is greeted (door directory, score table,
+  // bulletin folders): it has no message of its own, a failing check says
+  // what is wrong.
+  kDoorSetupCheck = 11,
+};
+
 struct DoorState {
   // ---- the configuration (config.cpp) --------------------------------------
   std::string ConfigFileName;  // as typed on the command line, upper case
@@ -23,7 +44,7 @@ struct DoorState {
   std::string DoorName;
 
   // ---- the start-up's errors ------------------------------------------------
-  int ErrorStage = 0;  // the step start-up is in: every step sets its own
+  krv::ErrorStage ErrorStage = krv::ErrorStage::kNone;
   bool FatalReportDone = false;  // error_handler.cpp: a report is written once
 
   // ---- the activity log -------------------------------------------------------

@@ -106,12 +106,12 @@ void ReadHandedOverLine(const std::string& type_line, const std::string& handle_
 
 // Whether the caller's line is the door's own stdin or stdout.
 bool CallerOnStdio(const LineRequest& request) {
-  if (request.line == CallerLine::kConfiguredPort) return request.port == 0;
+  if (request.line == CallerLine::kConfiguredPort) return request.port == kStdioPort;
   return SameOpenFile(request.handle, STDIN_FILENO) || SameOpenFile(request.handle, STDOUT_FILENO);
 }
 
 void TakeOverHandedOverLine(const LineRequest& request) {
-  door.ErrorStage = kCallerLineStage;
+  door.ErrorStage = ErrorStage::kCallerLine;
   HandedOverLine kind = request.line == CallerLine::kSerialHandle ? HandedOverLine::kSerial
                                                                   : HandedOverLine::kTelnet;
   RetryUntilDone([&] {
@@ -123,14 +123,14 @@ void TakeOverHandedOverLine(const LineRequest& request) {
   // Start-up messages for the sysop must not reach the caller through a
   // stderr the BBS pointed at the same socket.
   if (SameOpenFile(request.handle, STDERR_FILENO)) SetStderrIsCaller(true);
-  door.ErrorStage = 8;  // the rest of the set-up, as after opening a configured port
+  door.ErrorStage = ErrorStage::kTimeLimit;  // the rest of the set-up, as after opening a configured port
 }
 
 void OpenCallerLine(const LineRequest& request) {
   if (Opener()) {
     Opener()(request);
   } else if (request.line == CallerLine::kConfiguredPort) {
-    OpenConfiguredPort(request.port, request.irq, request.flow_control);
+    OpenConfiguredPort(request.port, request.irq);
   } else {
     TakeOverHandedOverLine(request);
   }
@@ -189,17 +189,17 @@ DropFileFacts ParseDropFile(const std::string& drop_file_name,
 void UsePortOpener(PortOpener opener) { Opener() = std::move(opener); }
 
 void ReadDropFile() {
-  door.ErrorStage = 6;
+  door.ErrorStage = ErrorStage::kDropFileOpen;
   DataFile file = DataFile::Open(FindFileAnyCase(door.DropFileDir), OpenMode::kInput,
                                  visit.MultiNode ? Share::kShared : Share::kPlain);
-  door.ErrorStage = 7;
+  door.ErrorStage = ErrorStage::kDropFileRead;
   std::vector<std::string> lines = SplitLines(file.ReadAll());
   file.Close();
   if (lines.size() > kMaxLines) lines.resize(kMaxLines);
 
   DropFileFacts facts = ParseDropFile(door.DropFileName, lines);
   if (!facts.known_format) {
-    door.ErrorStage = 10;
+    door.ErrorStage = ErrorStage::kDropFileFormat;
     RaiseError(error_code::kStartup);
     return;
   }
@@ -216,7 +216,7 @@ void ReadDropFile() {
     return;
   }
   if (!facts.line_problem.empty()) {
-    door.ErrorStage = kCallerLineStage;
+    door.ErrorStage = ErrorStage::kCallerLine;
     LineProblem() = facts.line_problem;
     RaiseError(error_code::kBadArgument);
     return;
@@ -226,7 +226,6 @@ void ReadDropFile() {
   request.handle = facts.handle;
   request.port = LeadingNumber(door.PortSetting);
   request.irq = LeadingNumber(door.IrqSetting);
-  request.flow_control = 3;  // XON/XOFF and RTS/CTS
   OpenCallerLine(request);
   StartUsingLine();
   StartSysopConsole(/*caller_on_line=*/true, CallerOnStdio(request));

@@ -32,18 +32,16 @@ struct DropFileFacts {
 DropFileFacts ParseDropFile(const std::string& drop_file_name,
                             const std::vector<std::string>& lines);
 
-// ErrorStage while the line DOOR32.SYS names is checked and taken over;
-// CallerLineProblem() then tells the sysop what is wrong with it.
-inline constexpr int kCallerLineStage = 9;
+// What is wrong with the line DOOR32.SYS names, for the error under
+// ErrorStage::kCallerLine.
 const std::string& CallerLineProblem();
 
-// The caller's line to open: the configured port (with its IRQ and flow
-// control), or a handed-over descriptor.
+// The caller's line to open: the configured port (with its IRQ), or a
+// handed-over descriptor.
 struct LineRequest {
   CallerLine line = CallerLine::kConfiguredPort;
   int port = 0;
   int irq = 0;
-  int flow_control = 0;
   int handle = -1;
 };
 // How the caller's line is opened. Tests replace it to see what would be

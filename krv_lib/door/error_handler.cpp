@@ -86,11 +86,11 @@ StageMessage MessageForStage(int code) {
   std::string command_line = "Command line: " + ProgramName() + " " + CommandLineText();
   if (code == error_code::kStartup) {
     switch (door.ErrorStage) {
-      case 1:
+      case ErrorStage::kCommandLineWords:
         return {{"Too Many Command Line Parameters...", command_line, ""}, UsageText()};
-      case 2:
+      case ErrorStage::kCommandLineMode:
         return {{"Invalid Parameters...", command_line, ""}, UsageText()};
-      case 10:
+      case ErrorStage::kDropFileFormat:
         return {{"Invalid BBS Caller Information File Used...",
                  ConfigLineSays(5, door.DropFileName),
                  FileLine(ConfigFilePath())},
@@ -100,23 +100,23 @@ StageMessage MessageForStage(int code) {
     }
   }
   switch (door.ErrorStage) {
-    case 3:
+    case ErrorStage::kConfigOpen:
       return {{"Configuration File '" + door.ConfigFileName + "' Not Found...",
                FileLine(ConfigFilePath(), code), ""}};
-    case 4:
+    case ErrorStage::kConfigRead:
       return {{"Error Reading Configuration File... Aborting...", FileLine(ConfigFilePath())}};
-    case 6:
+    case ErrorStage::kDropFileOpen:
       return {{"Error Occured Opening " + door.DropFileName + " file...",
                "Reason For Error 'File Not Found'. Check Path & Name.",
                FileLine(door.DropFileDir, code)}};
-    case 7:
+    case ErrorStage::kDropFileRead:
       return {{"Error Occured Accessing " + door.DropFileName + " file...",
                "Reason For Error Unknown. Please contact Author for help.",
                FileLine(FindFileAnyCase(door.DropFileDir), code)}};
-    case 8:
+    case ErrorStage::kTimeLimit:
       return {{"An error has occured while setting users time...",
                "Please contact author of this error...", "Reason: " + CodeText(code)}};
-    case kCallerLineStage:
+    case ErrorStage::kCallerLine:
       return {{"Error Occured Opening The Caller's Line From " + door.DropFileName + "...",
                CallerLineProblem() + ".", "Check the door's set-up in your BBS."}};
     default:

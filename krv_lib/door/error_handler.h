@@ -7,11 +7,6 @@
 
 namespace krv {
 
-// The start-up stage of the checks made before a caller is greeted (door
-// directory, score table, bulletin folders): it has no message of its own,
-// a failing check says what is wrong.
-inline constexpr int kStageDoorSetupCheck = 11;
-
 // Installs HandleError as the error hook.
 void InstallDoorErrorHandler();
 // Returns only for a sharing conflict in multi-node operation (after a

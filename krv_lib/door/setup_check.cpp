@@ -132,7 +132,7 @@ std::string PortSettingProblem(const std::string& setting) {
   std::optional<PortAndIrq> split = SplitPortText(setting);
   if (!split) return "two or more characters need \"/\" and an IRQ (1016/4)";
   int port = LeadingNumber(split->port);
-  if (port == 0) return {};  // the caller on the door's own stdin/stdout
+  if (port == kStdioPort) return {};
   std::string device = SerialDeviceForPort(port);
   if (device.empty())
     return "it names no serial port (0, 1-4, or 1016, 760, 1000, 744 with an IRQ)";
@@ -142,7 +142,7 @@ std::string PortSettingProblem(const std::string& setting) {
 }
 
 void RefuseBrokenDoorSetup() {
-  door.ErrorStage = kStageDoorSetupCheck;
+  door.ErrorStage = ErrorStage::kDoorSetupCheck;
   std::vector<std::optional<SetupProblem>> problems = {DoorDirectoryProblem(),
                                                        SecondScoreTableProblem(ConfigFilePath())};
   // Bulletins are written only when both lines name one.
@@ -231,7 +231,7 @@ void CheckCallersLine(Report& report) {
     return;
   }
   int port = LeadingNumber(SplitPortText(door.PortSetting)->port);
-  if (port == 0)
+  if (port == kStdioPort)
     report.Ok(said + " - the caller is on the door's standard input and output.");
   else
     report.Ok(said + " - serial port " + SerialDeviceForPort(port) + ".");

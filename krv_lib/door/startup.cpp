@@ -91,7 +91,7 @@ void DoorStartup() {
   Hooks().WriteLog = [](ExitReason reason) { WriteLog(reason); };
 
   Screen().ClearAll();
-  visit.SessionPhase = 1;
+  visit.SessionPhase = VisitPhase::kStartup;
 
   ReadSessionSetup();
 
@@ -117,12 +117,12 @@ void DoorStartup() {
 }
 
 void SetTimeLimit(int& minutes) {
-  door.ErrorStage = 8;
+  door.ErrorStage = ErrorStage::kTimeLimit;
   StartTimeLimit(minutes);
 }
 
 void ShowDoorBanner() {
-  door.ErrorStage = 0;
+  door.ErrorStage = ErrorStage::kNone;
   PutText(1, 1, kGrey, kBlack, LineEnd::kNone);
   PutText(-1, -1, kClearScreen, kBlack, LineEnd::kNone);
 
@@ -136,7 +136,7 @@ void ShowDoorBanner() {
   WriteLine(rule);
 }
 
-void EndStartup() { visit.SessionPhase = 2; }
+void EndStartup() { visit.SessionPhase = VisitPhase::kGame; }
 
 void FinishProcess() {
   StopMonitorServer();

@@ -74,7 +74,7 @@ std::string SerialDeviceForPort(int port) {
 // The IRQ is the kernel driver's business on Linux; the number is accepted
 // and not needed.
 std::unique_ptr<Connection> OpenCallerConnection(int port, int irq) {
-  if (port == 0) return std::make_unique<StdioConnection>(0, 1);
+  if (port == kStdioPort) return std::make_unique<StdioConnection>(0, 1);
   std::string device = SerialDeviceForPort(port);
   if (device.empty()) return nullptr;
   return SerialConnection::Open(device);

@@ -110,9 +110,12 @@ class MemoryConnection : public Connection {
   bool closed_ = false;
 };
 
-// Port 0: the caller on the door's stdin/stdout. Ports 1-4 and the classic
-// base addresses 1016, 760, 1000, 744: /dev/ttyS0-3. Returns nullptr for any
-// other number. Opening failures are raised through the error hook (57).
+// The port number of the caller on the door's own stdin/stdout.
+inline constexpr int kStdioPort = 0;
+
+// kStdioPort, or ports 1-4 and the classic base addresses 1016, 760, 1000,
+// 744: /dev/ttyS0-3, with both kinds of flow control. Returns nullptr for
+// any other number. Opening failures are raised through the error hook (57).
 std::unique_ptr<Connection> OpenCallerConnection(int port, int irq);
 
 // Maps the door's port numbers to a serial device path; empty for a port the

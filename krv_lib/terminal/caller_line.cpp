@@ -29,7 +29,7 @@ void UseConnection(std::unique_ptr<Connection> connection) {
 
 Connection* CurrentConnection() { return Line().get(); }
 
-void OpenConfiguredPort(int port, int irq, int flow_control) {
+void OpenConfiguredPort(int port, int irq) {
   RetryUntilDone([&] {
     std::unique_ptr<Connection> line = OpenCallerConnection(port, irq);
     if (!line) return error_code::kDeviceIo;

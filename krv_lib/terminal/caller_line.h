@@ -11,10 +11,10 @@
 
 namespace krv {
 
-// Opens the caller's line of configuration line 1: port 0 is the door's stdin/stdout, 1-4 and the
-// classic base addresses are serial devices; anything else raises error 57
-// through the error hook. flow_control 3 = XON/XOFF and RTS/CTS.
-void OpenConfiguredPort(int port, int irq, int flow_control);
+// Opens the port configuration line 1 names as the caller's line
+// (OpenCallerConnection); a number that is no port raises error 57 through
+// the error hook.
+void OpenConfiguredPort(int port, int irq);
 // The line opened is the visit's from now on: its carrier is watched, and
 // it is closed when the visit ends.
 void StartUsingLine();

@@ -79,7 +79,7 @@ void CheckTimeLimit(TimeCheck check) {
     // During start-up the visit goes on to the game, which then ends it;
     // the reason is noted now all the same.
     NoteExitReason(ExitReason::kTimeLimit);
-    if (visit.SessionPhase == 2) {
+    if (visit.SessionPhase == VisitPhase::kGame) {
       PutText(1, 1, kClearScreen, kBlack, LineEnd::kNone);
       PutAt(1, 1, kRed, kBlack, "Time Limit has been Exceeded!");
       ExitDoor(ExitReason::kTimeLimit);
@@ -95,7 +95,7 @@ void CheckTimeLimit(TimeCheck check) {
 
   if (BoardShown()) {
     const TimeBoxPlace& box = Hooks().TimeBox;
-    if (visit.SessionPhase == 2) {
+    if (visit.SessionPhase == VisitPhase::kGame) {
       long spent = RoundHalfEven((now - visit.SessionStart) / 60.0);
       PutAt(box.in_row, box.in_col, box.fg, box.bg, std::to_string(spent) + " ");
       std::string left = std::to_string(visit.MinutesLeft);

@@ -15,6 +15,10 @@
 
 namespace krv {
 
+// Before the game a time limit that runs out is only noted; in the game it
+// ends the visit.
+enum class VisitPhase { kStartup = 1, kGame = 2 };
+
 struct VisitState {
   // ---- the caller (the door's start-up: config.cpp, drop_file.cpp) ------
   std::string UserName;  // upper case
@@ -58,7 +62,7 @@ struct VisitState {
   bool WarningDue = false;
 
   // ---- the visit's course ---------------------------------------------------
-  int SessionPhase = 1;  // 1 during start-up, 2 from the game on (startup.cpp)
+  VisitPhase SessionPhase = VisitPhase::kStartup;  // startup.cpp
   krv::ExitReason ExitReason = krv::ExitReason::kNone;  // NoteExitReason (visit_end.cpp)
 };
 

@@ -238,7 +238,7 @@ TEST_F(ConfigTest, ConfigurationCutShortAfterStartUpFailsWhenTheProgramsLinesAre
   std::vector<std::string> lines = StdioConfig();
   lines.resize(12);
   WriteConfig(lines);
-  krv::door.ErrorStage = 0;  // the banner has been shown by then
+  krv::door.ErrorStage = krv::ErrorStage::kNone;  // the banner has been shown by then
   ASSERT_TRUE(Ends([] { krv::ReadProgramLines(); }));
   EXPECT_TRUE(LocalScreenHas("Unexplainable Error"));
   EXPECT_TRUE(LocalScreenHas("File: " + (std::filesystem::current_path() / "VEXALORN.CFG").string()));

@@ -209,7 +209,6 @@ TEST_F(ReadDropFileTest, RemoteCallerOpensTheConfiguredPort) {
   ASSERT_TRUE(port_opened.has_value());
   EXPECT_EQ(port_opened->port, 2);
   EXPECT_EQ(port_opened->irq, 5);
-  EXPECT_EQ(port_opened->flow_control, 3);
   ASSERT_TRUE(console_started.has_value());
 }
 

@@ -56,7 +56,7 @@ class StartupMessageTest : public DoorStartupTest, public ::testing::WithParamIn
 
 TEST_P(StartupMessageTest, ShowsOnlyTheSysopWhatFailedAndKeepsItInTheLogs) {
   const StageCase& c = GetParam();
-  krv::door.ErrorStage = c.stage;
+  krv::door.ErrorStage = static_cast<krv::ErrorStage>(c.stage);
   krv::door.ConfigFileName = "NODE1.CFG";
   krv::door.DropFileName = "DORINFO1.DEF";
   krv::door.DropFileDir = "/srv/bbs/node1DORINFO1.DEF";
@@ -135,7 +135,7 @@ TEST_F(DoorStartupTest, StartupErrorInADoorDirectoryThatCannotBeWrittenEndsAtOnc
   // A multi-node door would otherwise wait out 25 conflicts on the error
   // file before ending; a directory that cannot be written takes none.
   krv::visit.MultiNode = true;
-  krv::door.ErrorStage = 4;
+  krv::door.ErrorStage = krv::ErrorStage::kConfigRead;
   krv::door.ConfigFileName = "NODE1.CFG";
   namespace fs = std::filesystem;
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
@@ -179,7 +179,7 @@ TEST_F(GeneralReportTest, NamesTheCodeOnBothScreensAndInTheErrorFile) {
     krv::Screen().SetWindow(1, 23);
     caller_screen.Feed("\x1b[2J\x1b[H");
     krv::visit.LineOpen = true;
-    krv::door.ErrorStage = c.stage;
+    krv::door.ErrorStage = static_cast<krv::ErrorStage>(c.stage);
     WriteFile("VEXALORN.ERR", "Vexa-Lorn ERROR 53 on 12-11-2026 at 09:00:00\r\n");
     ASSERT_TRUE(Ends([&] { krv::RaiseError(c.code); }));
     std::string seen = CallerSees();

@@ -36,7 +36,7 @@ TEST_P(SetTimeLimitTest, SetsTheVisitsEnd) {
   EXPECT_EQ(krv::visit.SessionEnd, c.session_end);
   EXPECT_EQ(krv::visit.AdjustedMinutes, c.adjusted);
   EXPECT_EQ(krv::visit.SessionStart, c.session_start);
-  EXPECT_EQ(krv::door.ErrorStage, 8);
+  EXPECT_EQ(krv::door.ErrorStage, krv::ErrorStage::kTimeLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,8 +102,8 @@ TEST_F(DoorStartupFlowTest, ColourCallerSeesTheBannerAndPressesAKey) {
   EXPECT_EQ(caller_screen.Text(4, 1, 22), "Single Node Operation ");
   EXPECT_EQ(caller_screen.Text(6, 1, 26), "------------------------- ");
   EXPECT_EQ(caller_screen.Text(8, 1, 28), "Press any key to continue...");
-  EXPECT_EQ(krv::door.ErrorStage, 0);
-  EXPECT_EQ(krv::visit.SessionPhase, 1);
+  EXPECT_EQ(krv::door.ErrorStage, krv::ErrorStage::kNone);
+  EXPECT_EQ(krv::visit.SessionPhase, krv::VisitPhase::kStartup);
   EXPECT_EQ(krv::door.LogInLine, "IN: JOHN SMITH 12:00 12-12-2026 38400 Color");
   // The sysop's status line.
   EXPECT_NE(krv::Screen().Text(25).find("User: [JOHN SMITH "), std::string::npos);

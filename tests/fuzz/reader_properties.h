@@ -62,9 +62,9 @@ Raised Run(Step&& step) {
   } catch (const Raised& raised) {
     return raised;
   } catch (const krv::ProcessEnding&) {
-    return {kEndedWithMessage, krv::door.ErrorStage, LastLogEntry()};
+    return {kEndedWithMessage, static_cast<int>(krv::door.ErrorStage), LastLogEntry()};
   }
-  return {0, krv::door.ErrorStage};
+  return {0, static_cast<int>(krv::door.ErrorStage)};
 }
 
 inline bool Says(const Raised& raised, const std::string& text) {
@@ -82,7 +82,7 @@ inline std::string CheckConfigurationReader(std::string_view config, std::string
   { std::ofstream("FUZZ.CFG", std::ios::binary) << config; }
   { std::ofstream("DOOR.SYS", std::ios::binary) << drop_file; }
   { std::ofstream("DOOR32.SYS", std::ios::binary) << drop_file; }
-  krv::InstallErrorHook([](int code) { throw Raised{code, krv::door.ErrorStage}; });
+  krv::InstallErrorHook([](int code) { throw Raised{code, static_cast<int>(krv::door.ErrorStage)}; });
   krv::UseConsoleStarter([](krv::ConsoleKind) {});
   krv::UsePortOpener([](const krv::LineRequest&) {});
   krv::UseSystemLogSink([](krv::LogSeverity, std::string_view entry) { LastLogEntry() = entry; });
@@ -112,7 +112,7 @@ inline std::string CheckConfigurationReader(std::string_view config, std::string
   if (krv::visit.MultiNode != (krv::UpperCase(krv::Trim(lines[1])) == "Y")) return "multi-node flag";
   if (krv::door.DropFileDir != krv::Trim(lines[5]) + krv::Trim(lines[4])) return "drop file path";
 
-  if (setup.stage == krv::kStageDoorSetupCheck) {
+  if (setup.stage == static_cast<int>(krv::ErrorStage::kDoorSetupCheck)) {
     // The directory is the door's own and writable: only a bulletin folder
     // that is not there may stop the start-up here.
     if (!Says(setup, "Bulletin Folder Not Found...")) return "set-up check: " + setup.said;
@@ -133,7 +133,7 @@ inline std::string CheckConfigurationReader(std::string_view config, std::string
     if (setup.code == 0 && HasLowerCase(krv::visit.UserName)) return "user name not upper case";
   }
 
-  krv::door.ErrorStage = 0;
+  krv::door.ErrorStage = krv::ErrorStage::kNone;
   std::vector<std::string> program_lines;
   Raised program = Run([&] { program_lines = krv::ReadProgramLines(); });
   if (program.code != 0) return "the program's lines raised " + std::to_string(program.code);

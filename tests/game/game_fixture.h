@@ -78,7 +78,7 @@ class GameTest : public DoorTest {
     for (auto& slot : vl::DealtDeck) slot.reset();
     for (auto& slot : vl::OrderedDeck) slot.reset();
     vl::Hand = vl::HandState{};
-    krv::visit.SessionPhase = 2;
+    krv::visit.SessionPhase = krv::VisitPhase::kGame;
     krv::visit.SessionStart = 12 * 3600;
     krv::visit.SessionEnd = 12 * 3600 + 3600;
     krv::visit.UserName = "ADA LOVELACE";

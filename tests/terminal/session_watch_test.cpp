@@ -178,11 +178,11 @@ TEST_F(SessionWatchTest, MultiNodeCheckThatComesAfterMidnightStillEndsTheVisit) 
 
 TEST_F(SessionWatchTest, TimeUpInStartUpWaitsForTheGame) {
   StartSession(0);
-  krv::visit.SessionPhase = 1;
+  krv::visit.SessionPhase = krv::VisitPhase::kStartup;
   script.Advance(1);
   EXPECT_FALSE(Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange); }));
   EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kTimeLimit);
-  krv::visit.SessionPhase = 2;
+  krv::visit.SessionPhase = krv::VisitPhase::kGame;
   EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kForced); }));
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 29), "Time Limit has been Exceeded!");
@@ -248,7 +248,7 @@ TEST_F(SessionWatchTest, TimeBoxTextsAndWarning) {
 TEST_F(SessionWatchTest, WaitUntilTheMinutesLeftChange) {
   // However the seconds left and the clock's fraction fall, waking after
   // the computed time finds MinutesLeft changed, and not a moment earlier.
-  krv::visit.SessionPhase = 1;  // the checks below must not end the visit
+  krv::visit.SessionPhase = krv::VisitPhase::kStartup;  // the checks below must not end the visit
   for (int left : {3600, 3599, 3541, 3540, 121, 61, 60, 1, 0, -30}) {
     for (double fraction : {0.0, 0.3, 0.5, 0.7}) {
       script.SetTimeOfDay(12, 0, 0, fraction);

@@ -89,7 +89,7 @@ class TerminalTest : public DoorTest {
     krv::visit.SecondsLeft = minutes * 60;
     krv::visit.MinutesLeft = minutes;
     krv::visit.LastShownMinutes = minutes;
-    krv::visit.SessionPhase = 2;
+    krv::visit.SessionPhase = krv::VisitPhase::kGame;
   }
 
   // While the door waits next, the caller sends `bytes`.
