@@ -227,7 +227,7 @@ void ReadInput(int row, int& col, Colour fg, Colour bg, int max_len, KeyClass ke
     visit.InKey = ReadLocalKey();
     if (IsExtendedKey(visit.InKey)) {
       char scan = Upper(visit.InKey[1]);
-      bool chat_starts = scan == 'A' && BoardShown();
+      bool chat_starts = scan == kF7 && BoardShown();
       HandleSysopKey(scan);
       std::string name = LocalKeyName(scan);
       if (!name.empty()) {

@@ -26,19 +26,19 @@ void ForceBackToBBS() {
 
 void HandleSysopKey(char scan) {
   switch (scan) {
-    case ';':
+    case kF1:
       if (BoardShown()) TimeUp();
       break;
-    case '<':
+    case kF2:
       if (BoardShown()) TimeDown();
       break;
-    case 'A':
+    case kF7:
       if (BoardShown()) {
         visit.ChatEnded = true;
         SplitScreenChat();
       }
       break;
-    case 'D':
+    case kF10:
       ForceBackToBBS();
     default:
       break;
