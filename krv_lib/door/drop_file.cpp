@@ -9,6 +9,7 @@
 #include "krv_lib/door/door_state.h"
 #include "krv_lib/door/file_case.h"
 #include "krv_lib/door/startup.h"
+#include "krv_lib/platform/caller_connections.h"
 #include "krv_lib/platform/connection.h"
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/cp437.h"

@@ -14,6 +14,7 @@
 #include "krv_lib/door/drop_file.h"
 #include "krv_lib/door/error_handler.h"
 #include "krv_lib/door/file_case.h"
+#include "krv_lib/platform/caller_connections.h"
 #include "krv_lib/platform/connection.h"
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/error_hook.h"

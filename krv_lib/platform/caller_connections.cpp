@@ -1,3 +1,5 @@
+#include "krv_lib/platform/caller_connections.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -6,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "krv_lib/platform/connection.h"
 #include "krv_lib/platform/serial_connection.h"
 #include "krv_lib/platform/stdio_connection.h"
 #include "krv_lib/platform/telnet_connection.h"

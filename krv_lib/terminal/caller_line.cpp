@@ -1,5 +1,6 @@
 #include "krv_lib/terminal/caller_line.h"
 
+#include "krv_lib/platform/caller_connections.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/visit_state.h"

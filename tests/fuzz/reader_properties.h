@@ -18,6 +18,7 @@
 #include "krv_lib/door/drop_file.h"
 #include "krv_lib/door/error_handler.h"
 #include "krv_lib/door/startup.h"
+#include "krv_lib/platform/caller_connections.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/files.h"
 #include "krv_lib/platform/process_end.h"

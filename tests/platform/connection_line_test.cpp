@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "krv_lib/platform/caller_connections.h"
 #include "krv_lib/platform/connection.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/serial_connection.h"
