@@ -26,8 +26,8 @@ namespace {
 // No format uses a line beyond 28; the rest of a long file is never kept.
 constexpr std::size_t kMaxLines = 60;
 
-PortOpener& Opener() {
-  static PortOpener opener;
+LineOpener& Opener() {
+  static LineOpener opener;
   return opener;
 }
 
@@ -187,7 +187,7 @@ DropFileFacts ParseDropFile(const std::string& drop_file_name,
   return facts;
 }
 
-void UsePortOpener(PortOpener opener) { Opener() = std::move(opener); }
+void UseLineOpener(LineOpener opener) { Opener() = std::move(opener); }
 
 void ReadDropFile() {
   door.ErrorStage = ErrorStage::kDropFileOpen;

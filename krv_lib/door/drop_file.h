@@ -47,7 +47,7 @@ struct LineRequest {
 // How the caller's line is opened. Tests replace it to see what would be
 // opened without touching a device or a descriptor; an empty opener restores
 // the real one.
-using PortOpener = std::function<void(const LineRequest& request)>;
-void UsePortOpener(PortOpener opener);
+using LineOpener = std::function<void(const LineRequest& request)>;
+void UseLineOpener(LineOpener opener);
 
 }  // namespace krv

@@ -362,7 +362,7 @@ class Door32StartupTest : public ReadDropFileTest {
  protected:
   void SetUp() override {
     ReadDropFileTest::SetUp();
-    krv::UsePortOpener(nullptr);  // the real take-over of the descriptor
+    krv::UseLineOpener(nullptr);  // the real take-over of the descriptor
   }
   void TearDown() override {
     // The door's line is put back before its descriptor goes.

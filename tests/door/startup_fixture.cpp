@@ -43,7 +43,7 @@ void DoorStartupTest::SetUp() {
   krv::UseClock(&typing);
   krv::InstallDoorErrorHandler();
   krv::UseConsoleStarter([this](krv::ConsoleKind kind) { console_started = kind; });
-  krv::UsePortOpener([this](const krv::LineRequest& request) { port_opened = request; });
+  krv::UseLineOpener([this](const krv::LineRequest& request) { port_opened = request; });
   krv::Hooks().ExitDoor = [this](krv::ExitReason reason) {
     exit_door_reason = static_cast<int>(reason);
     krv::EndProcess();
@@ -59,7 +59,7 @@ void DoorStartupTest::SetUp() {
 
 void DoorStartupTest::TearDown() {
   krv::UseConsoleStarter(nullptr);
-  krv::UsePortOpener(nullptr);
+  krv::UseLineOpener(nullptr);
   while (!krv::ReadLocalKey().empty()) {
   }
   DoorTest::TearDown();

@@ -85,13 +85,13 @@ inline std::string CheckConfigurationReader(std::string_view config, std::string
   { std::ofstream("DOOR32.SYS", std::ios::binary) << drop_file; }
   krv::InstallErrorHook([](int code) { throw Raised{code, static_cast<int>(krv::door.ErrorStage)}; });
   krv::UseConsoleStarter([](krv::ConsoleKind) {});
-  krv::UsePortOpener([](const krv::LineRequest&) {});
+  krv::UseLineOpener([](const krv::LineRequest&) {});
   krv::UseSystemLogSink([](krv::LogSeverity, std::string_view entry) { LastLogEntry() = entry; });
   struct Restore {
     ~Restore() {
       krv::InstallErrorHook(nullptr);
       krv::UseConsoleStarter(nullptr);
-      krv::UsePortOpener(nullptr);
+      krv::UseLineOpener(nullptr);
       krv::UseSystemLogSink(nullptr);
     }
   } restore;

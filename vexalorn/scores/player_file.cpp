@@ -72,7 +72,7 @@ std::int16_t Counter16(int value) {
                                                    std::numeric_limits<std::int16_t>::max()));
 }
 
-void TakeIntoSession(const PlayerRecord& record, int number) {
+void TakeIntoGame(const PlayerRecord& record, int number) {
   game.RecordNumber = number;
   game.ScoreTotal = record.ScoreTotal;
   game.DaysPlayed = record.DaysPlayed;
@@ -115,7 +115,7 @@ bool OpenTheDay(const std::string& today) {
 }
 
 // The caller's record as the visit now stands.
-PlayerRecord SessionRecord() {
+PlayerRecord GameRecord() {
   PlayerRecord record;
   record.PlayerName = krv::visit.UserName;
   record.ScoreTotal = game.ScoreTotal;
@@ -228,12 +228,12 @@ void LoadRecord() {
   // complete record; an incomplete tail is overwritten.
   const int number = new_caller ? found.last + 1 : found.number;
   if (new_caller) StartNewCaller(number);
-  else TakeIntoSession(DecodePlayerRecord(found.record), number);
+  else TakeIntoGame(DecodePlayerRecord(found.record), number);
   // The day is spent the moment it opens, even if the visit ends badly. The
   // record then holds the caller as the visit stands, in one write: a kill
   // at any point leaves either no record (nor day) or the day opened, marked
   // and counted, and the caller may come back for its hands.
-  if (OpenTheDay(today) || new_caller) WriteRecord(file, number, SessionRecord());
+  if (OpenTheDay(today) || new_caller) WriteRecord(file, number, GameRecord());
   file.Close();
 
   game.MissedDays += static_cast<int>(
@@ -243,7 +243,7 @@ void LoadRecord() {
 void SaveRecord() {
   if (game.RecordNumber < 1) return;
   krv::DataFile file = OpenPlayerFile(EverydayShare());
-  WriteRecord(file, game.RecordNumber, SessionRecord());
+  WriteRecord(file, game.RecordNumber, GameRecord());
   file.Close();
 }
 
