@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "support/door_process.h"
-#include "support/typing.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/typing.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "krv_lib/door/door_state.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "startup_fixture.h"
-#include "support/foreign_lock.h"
+#include "support/door/startup_fixture.h"
+#include "support/platform/foreign_lock.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST_F(ActivityLogTest, AppendsOneEntryPerVisitWithTheReason) {
   };
   WriteFile("VEXALORN.LOG", "an older entry\r\n");
   std::string want = "an older entry\r\n";
-  typing.SetTimeOfDay(14, 31, 0);
+  clock.SetTimeOfDay(14, 31, 0);
   for (const Case& c : {Case{1, "Program Error Occured"}, Case{2, "Already Played Today"},
                         Case{3, "Quit Before Playing"}, Case{4, "Normal Exit"},
                         Case{5, "None ANSI - Aborted Game"}, Case{6, "Selected No, To Time Adjustment"},
@@ -67,9 +67,9 @@ TEST_F(ActivityLogTest, MultiNodeEntryIsWrittenTheSameWay) {
 
 TEST_F(ActivityLogTest, LeavingIsTimedWhenTheEntryIsWrittenAfterAWaitForTheLog) {
   krv::visit.MultiNode = true;
-  typing.SetTimeOfDay(14, 30, 50);
+  clock.SetTimeOfDay(14, 30, 50);
   ForeignLock other_node("VEXALORN.LOG", F_SETLK, F_WRLCK);
-  typing.on_wait = [&](int wait) {
+  clock.on_wait = [&](int wait) {
     if (wait == 20) other_node.Release();
   };
   krv::WriteLog(krv::ExitReason::kNormal);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "krv_lib/door/setup_check.h"
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
 
 namespace {
 
@@ -265,9 +265,7 @@ TEST_F(ConfigFormFiles, CautionsNameFoldersThatDoNotExistFromTheConfigurationsFo
                         Case{7, "text/S.ASC", ""}, Case{7, "", ""},
                         Case{8, "news/S.ANS", "The folder {dir}/door/news does not exist (yet)."},
                         Case{0, "0", ""}, Case{2, "/nowhere/", ""}}) {
-    std::string want = c.caution;
-    if (auto at = want.find("{dir}"); at != std::string::npos) want.replace(at, 5, dir);
-    EXPECT_EQ(krv::SetupCaution(c.index, c.value, "door"), want) << c.index << " " << c.value;
+    EXPECT_EQ(krv::SetupCaution(c.index, c.value, "door"), InDir(c.caution)) << c.index << " " << c.value;
   }
 }
 

@@ -9,7 +9,8 @@
 
 #include "krv_lib/door/door_state.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "startup_fixture.h"
+#include "support/door/door_dir.h"
+#include "support/door/startup_fixture.h"
 
 namespace {
 

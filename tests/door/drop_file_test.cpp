@@ -19,8 +19,10 @@
 #include "krv_lib/platform/serial_connection.h"
 #include "krv_lib/platform/telnet_connection.h"
 #include "krv_lib/terminal/caller_line.h"
+#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "startup_fixture.h"
+#include "support/door/door_dir.h"
+#include "support/door/startup_fixture.h"
 
 namespace {
 
@@ -461,7 +463,7 @@ TEST_F(Door32StartupTest, UnusableTypeOrHandleIsAClearStartUpError) {
        [&] {
          auto [r, w] = KeptPair();
          return Setup{Door32("2", number(w)), handle(w) + "a pipe, not a connected socket.",
-                      [r] { return Waiting(r); }};
+                      [r = r] { return Waiting(r); }};
        }},
       {"regular file",
        [&] {
@@ -488,13 +490,13 @@ TEST_F(Door32StartupTest, UnusableTypeOrHandleIsAClearStartUpError) {
        [&] {
          auto [peer, named] = KeptPair(SOCK_DGRAM);
          return Setup{Door32("2", number(named)), handle(named) + "a socket, but not a stream socket.",
-                      [peer] { return Waiting(peer); }};
+                      [peer = peer] { return Waiting(peer); }};
        }},
       {"serial line on a pipe",
        [&] {
          auto [r, w] = KeptPair();
          return Setup{Door32("1", number(w)), handle(w) + "a pipe, not a terminal (serial line).",
-                      [r] { return Waiting(r); }};
+                      [r = r] { return Waiting(r); }};
        }},
   };
   for (const Case& c : cases) {

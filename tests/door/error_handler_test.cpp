@@ -17,8 +17,10 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "startup_fixture.h"
-#include "support/foreign_lock.h"
+#include "support/door/door_dir.h"
+#include "support/door/startup_fixture.h"
+#include "support/platform/foreign_lock.h"
+#include "support/platform/processes.h"
 
 namespace {
 
@@ -142,7 +144,7 @@ TEST_F(DoorStartupTest, StartupErrorInADoorDirectoryThatCannotBeWrittenEndsAtOnc
                            fs::perms::others_exec);
   int result = AsAnotherUser([this] {
     if (!Ends([] { krv::RaiseError(62); })) return 1;
-    if (typing.total_waited() != 0.0) return 2;
+    if (clock.total_waited() != 0.0) return 2;
     return LocalScreenHas("Error Reading Configuration File... Aborting...") ? 0 : 3;
   });
   fs::permissions(dir, fs::perms::owner_all);
@@ -248,12 +250,12 @@ class SharingConflictTest : public DoorStartupTest {
 TEST_F(SharingConflictTest, FileReleasedWithinTheRetriesIsUsed) {
   krv::visit.MultiNode = true;
   ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
-  typing.on_wait = [&](int wait) {
+  clock.on_wait = [&](int wait) {
     if (wait == 3) holder.Release();
   };
   ASSERT_FALSE(Ends([] { krv::WriteLog(krv::ExitReason::kNormal); }));
   EXPECT_EQ(krv::SharingConflictsInARow(), 3);
-  EXPECT_NEAR(typing.total_waited(), 3.0, 0.01);
+  EXPECT_NEAR(clock.total_waited(), 3.0, 0.01);
   EXPECT_NE(ReadFile("VEXALORN.LOG").find("OUT: 12:00 Normal Exit\r\n"), std::string::npos);
   EXPECT_EQ(TakeSent(), "");
   EXPECT_FALSE(std::filesystem::exists("VEXALORN.ERR"));
@@ -263,7 +265,7 @@ TEST_F(SharingConflictTest, FileHeldForLongerEndsAtTheTwentySixthConflict) {
   krv::visit.MultiNode = true;
   ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
   ASSERT_TRUE(Ends([] { krv::WriteLog(krv::ExitReason::kNormal); }));
-  EXPECT_NEAR(typing.total_waited(), 26.0, 0.01);
+  EXPECT_NEAR(clock.total_waited(), 26.0, 0.01);
   // The report's error file is a step of its own: it meets no conflicts
   // left from the log's.
   EXPECT_EQ(krv::SharingConflictsInARow(), 0);
@@ -274,7 +276,7 @@ TEST_F(SharingConflictTest, FileHeldForLongerEndsAtTheTwentySixthConflict) {
 TEST_F(SharingConflictTest, SingleNodeReportsTheFirstConflict) {
   ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
   ASSERT_TRUE(Ends([] { krv::WriteLog(krv::ExitReason::kNormal); }));
-  EXPECT_EQ(typing.total_waited(), 0.0);
+  EXPECT_EQ(clock.total_waited(), 0.0);
   EXPECT_TRUE(LocalScreenHas("Permission denied"));
   EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 70 on 12-12-2026 at 12:00:00\r\n");
 }
@@ -298,16 +300,16 @@ TEST_F(SharingConflictTest, AfterAHangupAHeldFileIsWaitedForThreeSecondsInAll) {
     krv::door.FatalReportDone = false;
     std::filesystem::remove("VEXALORN.LOG");
     ForeignLock holder("VEXALORN.LOG", F_SETLK, F_WRLCK);
-    const int first_wait = typing.waits();
-    const double waited_before = typing.total_waited();
-    typing.on_wait = [&](int wait) {
+    const int first_wait = clock.WaitCount();
+    const double waited_before = clock.total_waited();
+    clock.on_wait = [&](int wait) {
       if (wait - first_wait == c.let_go_at_wait) holder.Release();
     };
     std::raise(SIGHUP);
     const bool ended = Ends([] { krv::WriteLog(krv::ExitReason::kCarrierDropped); });
     krv::ClearHangupSignal();
     EXPECT_EQ(ended, !c.logged);
-    EXPECT_NEAR(typing.total_waited() - waited_before, c.waited, 0.01);
+    EXPECT_NEAR(clock.total_waited() - waited_before, c.waited, 0.01);
     EXPECT_EQ(ReadFile("VEXALORN.LOG").find("Carrier Dropped") != std::string::npos, c.logged);
     EXPECT_EQ(LocalScreenHas("Permission denied"), !c.logged);
   }

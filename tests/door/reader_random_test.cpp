@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
 #include "tests/fuzz/reader_properties.h"
 
 namespace {

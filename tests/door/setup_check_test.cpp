@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 
 #include "krv_lib/door/config.h"
 #include "krv_lib/door/sysop_options.h"
-#include "startup_fixture.h"
+#include "support/door/door_dir.h"
+#include "support/door/startup_fixture.h"
+#include "support/platform/processes.h"
 
 namespace {
 
@@ -75,13 +76,11 @@ TEST_P(RefusalTest, StopsBeforeTheCallerIsGreetedNamingThePath) {
 void Put(const std::string& name, const std::string& bytes) {
   fs::path folder = fs::path(name).parent_path();
   if (!folder.empty()) fs::create_directories(folder);
-  std::ofstream(name, std::ios::binary) << bytes;
+  WriteFile(name, bytes);
 }
 
 void Config(const std::map<int, std::string>& lines, const std::string& name = "VEXALORN.CFG") {
-  std::string bytes;
-  for (const std::string& line : StdioConfig(lines)) bytes += line + "\r\n";
-  Put(name, bytes);
+  Put(name, CrLfLines(StdioConfig(lines)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,8 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "startup_fixture.h"
+#include "support/door/door_dir.h"
+#include "support/door/startup_fixture.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class SetTimeLimitTest : public DoorStartupTest, public ::testing::WithParamInte
 TEST_P(SetTimeLimitTest, SetsTheVisitsEnd) {
   const TimeCase& c = GetParam();
   krv::visit.MultiNode = c.multi_node;
-  typing.SetTimeOfDay(c.hour, c.minute, c.second, c.fraction);
+  clock.SetTimeOfDay(c.hour, c.minute, c.second, c.fraction);
   int minutes = c.minutes;
   krv::SetTimeLimit(minutes);
   EXPECT_EQ(minutes, c.want_minutes);
@@ -94,7 +95,7 @@ class DoorStartupFlowTest : public DoorStartupTest {
 
 TEST_F(DoorStartupFlowTest, ColourCallerSeesTheBannerAndPressesAKey) {
   PrepareCaller(true);
-  typing.CallerTypes({"x"}, &caller());
+  CallerTypes({"x"});
   ASSERT_FALSE(Ends(krv::DoorStartup));
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 26), "Vexa-Lorn Door Game, v4.0 ");
@@ -113,7 +114,7 @@ TEST_F(DoorStartupFlowTest, ColourCallerSeesTheBannerAndPressesAKey) {
 
 TEST_F(DoorStartupFlowTest, MonoCallerChoosesAModeAndIsLoggedAsMono) {
   PrepareCaller(false);
-  typing.CallerTypes({"7", "c"}, &caller());
+  CallerTypes({"7", "c"});
   ASSERT_FALSE(Ends(krv::DoorStartup));
   TakeSent();
   EXPECT_EQ(krv::visit.DisplayMode, krv::DisplayMode::kColour);
@@ -136,7 +137,7 @@ TEST_F(DoorStartupFlowTest, DisplayModeChoices) {
     krv::ResetDoorState();
     exit_door_reason = 0;
     PrepareCaller(false);
-    typing.CallerTypes({"x", c.key}, &caller());
+    CallerTypes({"x", c.key});
     EXPECT_EQ(Ends(krv::DoorStartup), c.exit_reason != 0);
     EXPECT_EQ(exit_door_reason, c.exit_reason);
     if (c.exit_reason == 0) EXPECT_EQ(krv::visit.DisplayMode, static_cast<krv::DisplayMode>(c.mode));
@@ -144,9 +145,9 @@ TEST_F(DoorStartupFlowTest, DisplayModeChoices) {
 }
 
 TEST_F(DoorStartupFlowTest, MultiNodeVisitNearMidnightAsksFirst) {
-  typing.SetTimeOfDay(23, 30, 0);
+  clock.SetTimeOfDay(23, 30, 0);
   PrepareCaller(true, {{2, "Y"}});
-  typing.CallerTypes({"q", "y"}, &caller());
+  CallerTypes({"q", "y"});
   ASSERT_FALSE(Ends(krv::DoorStartup));
   TakeSent();
   EXPECT_EQ(caller_screen.Text(4, 1, 21), "Multi-Node Operation ");
@@ -159,17 +160,17 @@ TEST_F(DoorStartupFlowTest, MultiNodeVisitNearMidnightAsksFirst) {
 }
 
 TEST_F(DoorStartupFlowTest, DecliningTheMidnightCutEndsTheVisit) {
-  typing.SetTimeOfDay(23, 30, 0);
+  clock.SetTimeOfDay(23, 30, 0);
   PrepareCaller(true, {{2, "Y"}});
-  typing.CallerTypes({"N"}, &caller());
+  CallerTypes({"N"});
   ASSERT_TRUE(Ends(krv::DoorStartup));
   EXPECT_EQ(exit_door_reason, 6);
 }
 
 TEST_F(DoorStartupFlowTest, SingleNodeNearMidnightIsNotAsked) {
-  typing.SetTimeOfDay(23, 30, 0);
+  clock.SetTimeOfDay(23, 30, 0);
   PrepareCaller(true);
-  typing.CallerTypes({"x"}, &caller());
+  CallerTypes({"x"});
   ASSERT_FALSE(Ends(krv::DoorStartup));
   TakeSent();
   EXPECT_EQ(krv::visit.AdjustedMinutes, 0);
@@ -179,7 +180,7 @@ TEST_F(DoorStartupFlowTest, SingleNodeNearMidnightIsNotAsked) {
 TEST_F(DoorStartupFlowTest, LocalGameShowsEverythingOnTheSysopsScreenOnly) {
   WriteConfig(StdioConfig());
   krv::SetCommandLineText("VEXALORN.CFG LOCAL");
-  typing.SysopTypes({"x"});
+  SysopTypes({"x"});
   ASSERT_FALSE(Ends(krv::DoorStartup));
   EXPECT_EQ(TakeSent(), "");
   EXPECT_TRUE(krv::visit.LocalMode);

@@ -9,8 +9,8 @@
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/terminal/session_hooks.h"
-#include "startup_fixture.h"
-#include "support/watching_monitor.h"
+#include "support/door/startup_fixture.h"
+#include "support/platform/watching_monitor.h"
 
 namespace {
 
@@ -40,11 +40,11 @@ TEST_F(OpeningScreenTest, ShowsAllButTheLastByteThenPausesAndWipes) {
     const std::string& shown = c.shown;
     WriteFile(c.mode == 1 ? "VEXALORN.ANS" : "VEXALORN.ASC", c.file);
     bool shown_locally = false;
-    int first_wait = typing.waits() + 1;
-    typing.on_wait = [&](int wait) {
+    int first_wait = clock.WaitCount() + 1;
+    clock.on_wait = [&](int wait) {
       if (wait == first_wait) shown_locally = LocalRow(1).rfind(shown.substr(0, 10), 0) == 0;
     };
-    double waited_before = typing.total_waited();
+    double waited_before = clock.total_waited();
     krv::ShowOpeningScreen(static_cast<krv::DisplayMode>(c.mode));
     std::string sent = TakeSent();
     ASSERT_GE(sent.size(), shown.size());
@@ -52,9 +52,9 @@ TEST_F(OpeningScreenTest, ShowsAllButTheLastByteThenPausesAndWipes) {
     EXPECT_EQ(sent.find('\x1a'), std::string::npos);
     EXPECT_TRUE(shown_locally);
     // Five seconds for a key, then twelve steps of the wipe.
-    EXPECT_NEAR(typing.total_waited() - waited_before, 5.12, 0.001);
+    EXPECT_NEAR(clock.total_waited() - waited_before, 5.12, 0.001);
     for (int row = 1; row <= 23; ++row) EXPECT_EQ(LocalRow(row), "") << row;
-    typing.on_wait = nullptr;
+    clock.on_wait = nullptr;
   }
 }
 
@@ -68,13 +68,13 @@ TEST_F(OpeningScreenTest, SStopsItBetweenPieces) {
     WriteFile("VEXALORN.ANS", ScreenFile(c.size - 1));
     TakeSent();
     caller().Feed("s");
-    double waited_before = typing.total_waited();
+    double waited_before = clock.total_waited();
     krv::ShowOpeningScreen(krv::DisplayMode::kColour);
     std::string sent = TakeSent();
     EXPECT_EQ(sent.substr(sent.size() - c.shown_before_stop.size()), c.shown_before_stop);
     EXPECT_EQ(sent.find(c.shown_before_stop + ScreenFile(c.size - 1)[c.shown_before_stop.size()]),
               std::string::npos);
-    EXPECT_EQ(typing.total_waited(), waited_before);  // no pause, no wipe
+    EXPECT_EQ(clock.total_waited(), waited_before);  // no pause, no wipe
   }
 }
 
@@ -85,7 +85,7 @@ TEST_F(OpeningScreenTest, SysopsSStopsALocalShow) {
   krv::ShowOpeningScreen(krv::DisplayMode::kColour);
   EXPECT_EQ(LocalRow(1), "AB");
   EXPECT_EQ(TakeSent(), "");
-  EXPECT_EQ(typing.total_waited(), 0.0);
+  EXPECT_EQ(clock.total_waited(), 0.0);
 }
 
 TEST_F(OpeningScreenTest, OnlyTheFirstClearScreenIsRemoved) {
@@ -127,7 +127,7 @@ TEST_F(OpeningScreenTest, NothingToShowMeansNoPause) {
     if (c.file != "-") WriteFile("VEXALORN.ANS", c.file);
     krv::ShowOpeningScreen(static_cast<krv::DisplayMode>(c.mode));
     EXPECT_EQ(TakeSent().empty(), !c.clears) << c.mode << " " << c.file.size();
-    EXPECT_EQ(typing.total_waited(), 0.0);
+    EXPECT_EQ(clock.total_waited(), 0.0);
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(OpeningScreenTest, WipeMovesNeighbouringStripsApartAndBlanksTheTextArea) 
   WatchingMonitor sysop;
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) krv::Screen().Put(row, col, 'X', 0x4e);
-  typing.on_wait = [](int wait) {
+  clock.on_wait = [](int wait) {
     if (wait != 1) return;
     auto at = [](int row, int col) { return krv::Screen().At(row, col).ch; };
     EXPECT_EQ(at(1, 1), ' ');    // strip 1 down: a blank row comes in on top
@@ -177,7 +177,7 @@ TEST_F(OpeningScreenTest, WipeMovesNeighbouringStripsApartAndBlanksTheTextArea) 
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(LocalRow(row), "") << row;
   EXPECT_EQ(krv::Screen().Text(24), std::string(80, 'X'));
   EXPECT_EQ(krv::Screen().At(5, 5).attr, 7);
-  EXPECT_NEAR(typing.total_waited(), 0.12, 1e-6);
+  EXPECT_NEAR(clock.total_waited(), 0.12, 1e-6);
   EXPECT_EQ(TakeSent(), "");
 }
 
@@ -189,7 +189,7 @@ TEST_F(OpeningScreenTest, WipeThatNobodyWatchesBlanksTheTextAreaAtOnce) {
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(LocalRow(row), "") << row;
   EXPECT_EQ(krv::Screen().Text(24), std::string(80, 'X'));
   EXPECT_EQ(krv::Screen().At(5, 5).attr, 7);
-  EXPECT_EQ(typing.total_waited(), 0.0);
+  EXPECT_EQ(clock.total_waited(), 0.0);
 }
 
 // ---- the instructions ------------------------------------------------------------
@@ -208,8 +208,8 @@ TEST_F(InstructionsTest, FullPageAsksToContinueThenEndsOnAnEmptyPage) {
   WriteFile("VEXALORN.HPS", Numbered(18));
   board_shown = true;
   ConflictsBefore(3);
-  typing.CallerTypes({"c", "x"}, &caller());
-  typing.on_wait = [&](int wait) {
+  CallerTypes({"c", "x"});
+  clock.on_wait = [&](int wait) {
     TakeSent();
     EXPECT_FALSE(krv::BoardShown());  // the instructions cover it
     if (wait == 1) {
@@ -234,7 +234,7 @@ TEST_F(InstructionsTest, FullPageAsksToContinueThenEndsOnAnEmptyPage) {
   };
   Show();
   TakeSent();
-  EXPECT_EQ(typing.waits(), 2);
+  EXPECT_EQ(clock.WaitCount(), 2);
   EXPECT_EQ(caller_screen.Text(23, 26, 29), std::string(29, ' '));
   EXPECT_EQ(krv::SharingConflictsInARow(), 0);
 }
@@ -242,10 +242,10 @@ TEST_F(InstructionsTest, FullPageAsksToContinueThenEndsOnAnEmptyPage) {
 TEST_F(InstructionsTest, AbortLeavesAtOnce) {
   WriteFile("VEXALORN.HPS", Numbered(30));
   ConflictsBefore(3);
-  typing.CallerTypes({"a", "x"}, &caller());
+  CallerTypes({"a", "x"});
   Show();
   TakeSent();
-  EXPECT_EQ(typing.waits(), 1);
+  EXPECT_EQ(clock.WaitCount(), 1);
   EXPECT_EQ(caller_screen.Text(23, 26, 28), "*** [C]ontinue   [A]bort ***");
   EXPECT_EQ(krv::SharingConflictsInARow(), 0);  // the file's own step counts from none
 }
@@ -255,7 +255,7 @@ TEST_F(InstructionsTest, TildeLinesAreCentredAndTheColumnCarries) {
   // length starts half a column early, at the lower whole column.
   WriteFile("VEXALORN.HPS", "Plain\r\n~Rules\r\nnext\n~Longer heading\rafter\r\n~Scores\r\n~" +
                                 std::string(90, 'w') + "\r\n");
-  typing.CallerTypes({"x"}, &caller());
+  CallerTypes({"x"});
   Show();
   TakeSent();
   EXPECT_EQ(caller_screen.Text(4, 1, 6), "Plain ");
@@ -268,12 +268,12 @@ TEST_F(InstructionsTest, TildeLinesAreCentredAndTheColumnCarries) {
 }
 
 TEST_F(InstructionsTest, MissingFileIsToldTheCallerAndTheVisitGoesOn) {
-  typing.CallerTypes({"x"}, &caller());
+  CallerTypes({"x"});
   ASSERT_FALSE(Ends([&] { Show(); }));
   TakeSent();
   EXPECT_NE(caller_screen.Text(4).find("Sorry, the instructions are not available."),
             std::string::npos);
-  EXPECT_EQ(typing.waits(), 1);
+  EXPECT_EQ(clock.WaitCount(), 1);
   EXPECT_FALSE(std::filesystem::exists("VEXALORN.ERR"));
   EXPECT_EQ(system_log, std::vector<std::string>{"A caller asked for the instructions, but " + dir +
                                                  "/VEXALORN.HPS is missing."});

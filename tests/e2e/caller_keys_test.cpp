@@ -6,8 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "support/door_process.h"
-#include "visit.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/visit.h"
 
 namespace {
 

@@ -2,15 +2,16 @@
 // socket the door inherits. The caller's client talks telnet on it while the
 // door plays a hand, and hanging up ends the visit as on stdin/stdout.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <string>
 
 #include "krv_lib/platform/telnet.h"
-#include "support/door_process.h"
-#include "support/typing.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/typing.h"
+#include "support/e2e/visit.h"
+#include "support/platform/processes.h"
 #include "vexalorn/scores/player_file.h"
-#include "visit.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ constexpr int kHandle = 5;
 std::string Door32Sys(const std::string& type, const std::string& handle) {
   return type + "\r\n" + handle + "\r\n57600\r\nTest BBS 1.0\r\n12\r\nJohn Smith\r\njohnny\r\n" +
          "50\r\n60\r\n1\r\n1\r\n";
-}
-
-double Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
 // The door's bytes as the caller's client takes them: telnet data only.
@@ -93,10 +88,10 @@ TEST(Door32Visit, TelnetCallerPlaysAHandAndHangsUp) {
   })) << Explain(door);
 
   WaitUntilQuiet(door);
-  const double start = Now();
+  const double start = MonotonicSeconds();
   door.HangUp();
   EXPECT_EQ(door.WaitExit(2.0), 0) << Explain(door);
-  EXPECT_LT(Now() - start, 2.0);
+  EXPECT_LT(MonotonicSeconds() - start, 2.0);
   EXPECT_EQ(e2e::LastLogLine(dir), "OUT: 12:00 Carrier Dropped");
   const std::string log = dir.Read("VEXALORN.LOG");
   EXPECT_NE(log.find("IN: JOHN SMITH 12:00 12-12-2026 57600 Color"), std::string::npos) << log;

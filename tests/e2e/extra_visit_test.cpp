@@ -3,25 +3,20 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
 
-#include "support/door_process.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/visit.h"
+#include "support/platform/processes.h"
 #include "vexalorn/scores/player_file.h"
-#include "visit.h"
 
 namespace {
 
 using e2e::Explain;
-
-double Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 // ---------------------------------------------------------------------------
 // Make-up days
@@ -206,10 +201,10 @@ TEST(OpeningScreenVisit, SStopsALongScreenAndSkipsThePause) {
   ASSERT_TRUE(key_taken) << Explain(door);
   EXPECT_EQ(door.output().find("Opening screen line 1\r\n"), std::string::npos);
 
-  const double stop = Now();
+  const double stop = MonotonicSeconds();
   door.Send(std::string("S") + kXon);
   ASSERT_TRUE(door.WaitForText("Choose Option")) << Explain(door);
-  EXPECT_LT(Now() - stop, 2.5) << "the pause after the screen was not skipped";
+  EXPECT_LT(MonotonicSeconds() - stop, 2.5) << "the pause after the screen was not skipped";
   EXPECT_NE(door.output().find("Opening screen line 1\r\n"), std::string::npos);
   EXPECT_EQ(door.output().find(last_line), std::string::npos) << "the whole screen was sent";
 }

@@ -2,7 +2,6 @@
 // reports it ends the door quickly, with exit code 0 and a logged reason.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <time.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,19 +10,15 @@
 #include <string>
 #include <thread>
 
-#include "support/door_process.h"
-#include "support/foreign_lock.h"
-#include "support/typing.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/typing.h"
+#include "support/e2e/visit.h"
+#include "support/platform/foreign_lock.h"
+#include "support/platform/processes.h"
 #include "vexalorn/scores/player_file.h"
-#include "visit.h"
 
 namespace {
-
-double Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 TEST(HangUp, AtTheMenuEndsTheDoorWithinTwoSeconds) {
   struct Case {
@@ -45,10 +40,10 @@ TEST(HangUp, AtTheMenuEndsTheDoorWithinTwoSeconds) {
     DoorProcess door(e2e::CallerOptions(dir, c.use_pty));
     ASSERT_TRUE(e2e::ReachMenu(door, true)) << e2e::Explain(door);
 
-    const double start = Now();
+    const double start = MonotonicSeconds();
     c.hang_up(door);
     EXPECT_EQ(door.WaitExit(2.0), 0) << e2e::Explain(door);
-    EXPECT_LT(Now() - start, 2.0);
+    EXPECT_LT(MonotonicSeconds() - start, 2.0);
     EXPECT_EQ(e2e::LastLogLine(dir), "OUT: 12:00 Carrier Dropped");
   }
 }
@@ -113,7 +108,7 @@ TEST(HangUp, WhileAnotherNodeHoldsTheScoreFile) {
     ASSERT_TRUE(e2e::ScoreFirstCard(door, played)) << e2e::Explain(door);
 
     ForeignLock other_node(dir.path + "/VEXALORN.DAT", F_SETLK, F_WRLCK);
-    const double start = Now();
+    const double start = MonotonicSeconds();
     if (c.signal != 0) kill(door.pid(), c.signal);
     else door.HangUp();
     std::thread lets_go([&] {
@@ -122,7 +117,7 @@ TEST(HangUp, WhileAnotherNodeHoldsTheScoreFile) {
       other_node.Release();
     });
     EXPECT_EQ(door.WaitExit(5.0), 0) << e2e::Explain(door);
-    const double took = Now() - start;
+    const double took = MonotonicSeconds() - start;
     lets_go.join();
     other_node.Release();
 

@@ -7,12 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "support/door_process.h"
-#include "support/typing.h"
-#include "visit.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/typing.h"
+#include "support/e2e/visit.h"
+#include "support/platform/files.h"
 
 namespace {
 
@@ -21,21 +21,11 @@ std::string Env(const char* name) {
   return value ? value : "";
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(InstalledDoor, CallerOnStdioPlaysAHandAndLeavesTheLogAndBulletins) {
   const std::string program = Env("VL_INSTALLED_DOOR");
   const std::string dir = Env("VL_DOOR_DIR");
   ASSERT_FALSE(program.empty() || dir.empty()) << "run by tests/e2e/install_check.sh";
-  {
-    std::ofstream drop(dir + "/DOOR.SYS", std::ios::binary);
-    drop << DoorSys("John Smith", 60, /*colour=*/true);
-  }
+  WriteFile(dir + "/DOOR.SYS", DoorSys("John Smith", 60, /*colour=*/true));
 
   DoorProcessOptions options;
   options.dir = dir;
@@ -53,13 +43,13 @@ TEST(InstalledDoor, CallerOnStdioPlaysAHandAndLeavesTheLogAndBulletins) {
   SendWhenQuiet(door, "N");
   ASSERT_EQ(door.WaitExit(5), 0) << e2e::Explain(door);
 
-  const std::string log = ReadWhole(dir + "/VEXALORN.LOG");
+  const std::string log = ReadFile(dir + "/VEXALORN.LOG");
   EXPECT_NE(log.find("IN: JOHN SMITH 12:00 12-12-2026 38400 Color\r\nOUT: 12:00 Normal Exit\r\n"),
             std::string::npos)
       << log;
   // The sample configuration names the bulletins VLSCORE.ASC and VLSCORE.ANS.
   for (const char* bulletin : {"VLSCORE.ASC", "VLSCORE.ANS"}) {
-    EXPECT_NE(ReadWhole(dir + "/" + bulletin).find("JOHN SMITH"), std::string::npos) << bulletin;
+    EXPECT_NE(ReadFile(dir + "/" + bulletin).find("JOHN SMITH"), std::string::npos) << bulletin;
   }
   EXPECT_TRUE(std::filesystem::exists(dir + "/VEXALORN.DAT"));
 }

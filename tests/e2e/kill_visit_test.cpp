@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "krv_lib/platform/files.h"
-#include "scores/score_files.h"
-#include "support/door_process.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/visit.h"
+#include "support/game/score_files.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/player_file.h"
 #include "vexalorn/scores/record_fields.h"
-#include "visit.h"
 
 namespace {
 

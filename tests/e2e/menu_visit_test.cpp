@@ -2,8 +2,9 @@
 // opening screens, quitting before play, and the refused second visit.
 #include <gtest/gtest.h>
 
-#include "support/door_process.h"
-#include "visit.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/visit.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,20 +18,17 @@
 
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/monitor_protocol.h"
-#include "support/door_process.h"
-#include "visit.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/visit.h"
+#include "support/platform/processes.h"
+#include "support/platform/text.h"
 
 namespace {
 
 using e2e::Explain;
 
 const std::string kF1("\0;", 2), kF2("\0<", 2), kF7("\0A", 2), kF10("\0D", 2);
-
-double Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 std::string SocketName(const DoorProcess& door) {
   return "VEXALORN." + std::to_string(door.pid()) + ".MON";
@@ -58,10 +54,10 @@ class Monitor {
 
   // Reads frames until `done` holds for the latest one, or `timeout` passes.
   bool WaitFor(const std::function<bool(const krv::LocalScreen&)>& done, double timeout = 10) {
-    double deadline = Now() + timeout;
+    double deadline = MonotonicSeconds() + timeout;
     for (;;) {
       if (frames_ > 0 && done(screen_)) return true;
-      double left = deadline - Now();
+      double left = deadline - MonotonicSeconds();
       if (left <= 0 || ended_) return false;
       Read(left < 0.2 ? left : 0.2);
     }
@@ -72,8 +68,8 @@ class Monitor {
   }
   // True once the door has hung up on the monitor.
   bool WaitForEnd(double timeout = 5) {
-    double deadline = Now() + timeout;
-    while (!ended_ && Now() < deadline) Read(0.2);
+    double deadline = MonotonicSeconds() + timeout;
+    while (!ended_ && MonotonicSeconds() < deadline) Read(0.2);
     return ended_;
   }
   // Reads what is there within `seconds`.
@@ -139,14 +135,14 @@ std::string FirstDifference(const CallerScreen& caller, const krv::LocalScreen& 
 // Waits until both screens have settled and agree on rows 1..last_row.
 std::string Mirror(DoorProcess& door, Monitor& monitor, int last_row = 23, bool colours = true,
                    double timeout = 10) {
-  double deadline = Now() + timeout;
+  double deadline = MonotonicSeconds() + timeout;
   std::string diff;
   do {
     door.Drain(0.05);
     monitor.Read(0.05);
     diff = monitor.frames() > 0 ? FirstDifference(door.screen(), monitor.screen(), last_row, colours)
                                 : "no frame";
-  } while (!diff.empty() && Now() < deadline);
+  } while (!diff.empty() && MonotonicSeconds() < deadline);
   return diff;
 }
 
@@ -312,11 +308,7 @@ TEST_F(MonitorVisit, AStuckMonitorDoesNotHoldUpTheCallerOrTheExit) {
   Monitor stuck(dir_.path + "/" + SocketName(*door_));  // never reads
   ASSERT_TRUE(stuck.connected());
   ASSERT_TRUE(e2e::ReachMenu(*door_, true)) << Explain(*door_);
-  auto menus = [&] {
-    int count = 0;
-    for (size_t at = 0; (at = door_->output().find(e2e::kMenuTitle, at)) != std::string::npos; ++at) ++count;
-    return count;
-  };
+  auto menus = [&] { return Occurrences(door_->output(), e2e::kMenuTitle); };
   // Each "A" redraws the whole menu: far more screens than a socket holds.
   for (int i = 0; i < 40; ++i) {
     const int before = menus();
@@ -332,10 +324,10 @@ TEST_F(MonitorVisit, AStuckMonitorDoesNotHoldUpTheCallerOrTheExit) {
   }
   ASSERT_EQ(Mirror(*door_, *monitor_), "");
 
-  const double start = Now();
+  const double start = MonotonicSeconds();
   monitor_->Send(kF10);
   EXPECT_EQ(door_->WaitExit(5), 0) << Explain(*door_);
-  EXPECT_LT(Now() - start, 2.0);
+  EXPECT_LT(MonotonicSeconds() - start, 2.0);
 
   // What the stuck monitor was sent is whole frames only.
   EXPECT_TRUE(stuck.WaitForEnd());
@@ -498,7 +490,8 @@ TEST(MonitorSocket, ALocalGameWithoutATerminalIsWatchedToo) {
   options.args = {"VEXALORN.CFG", "LOCAL"};
   DoorProcess door(options);  // the sysop's keys on a pipe, no screen at all
   const std::string path = dir.path + "/" + SocketName(door);
-  for (double deadline = Now() + 10; !dir.Exists(SocketName(door)) && Now() < deadline;) usleep(20000);
+  const double deadline = MonotonicSeconds() + 10;
+  while (!dir.Exists(SocketName(door)) && MonotonicSeconds() < deadline) usleep(20000);
   Monitor monitor(path);
   ASSERT_TRUE(monitor.connected()) << door.errors();
   // Past the start-up's key wait (and an opening screen) to the menu.

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "krv_lib/platform/files.h"
-#include "support/door_process.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/visit.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/player_file.h"
 #include "vexalorn/scores/record_fields.h"
-#include "visit.h"
 
 namespace {
 
@@ -60,9 +61,7 @@ class MultiNodeVisit : public ::testing::Test {
   MultiNodeVisit() : dir_(NodeConfig(1)) {
     for (int node : {1, 2}) {
       std::filesystem::create_directory(dir_.path + "/node" + std::to_string(node));
-      std::string config;
-      for (const std::string& line : NodeConfig(node)) config += line + "\r\n";
-      dir_.Write(ConfigFileName(node), config);
+      dir_.WriteConfig(NodeConfig(node), ConfigFileName(node));
     }
   }
 

@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "support/door_process.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/visit.h"
 #include "vexalorn/scores/player_file.h"
-#include "visit.h"
 
 namespace {
 

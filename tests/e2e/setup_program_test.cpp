@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/door_process.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ DoorProcessOptions SetupOptions(const DoorDir& dir, const std::string& file) {
 
 std::string Explain(DoorProcess& setup) {
   return "screen:\n" + setup.screen().Dump() + "\nstderr:\n" + setup.errors();
-}
-
-// The same set-up as a sysop would write it in the file by hand.
-std::string CfgFile(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
 }
 
 TEST(SetupProgram, NewFileIsWrittenWithTheTypedValuesAndNotTheRefusedOne) {
@@ -67,8 +61,8 @@ TEST(SetupProgram, NewFileIsWrittenWithTheTypedValuesAndNotTheRefusedOne) {
 
   ASSERT_EQ(setup.WaitExit(5), 0) << Explain(setup);
   EXPECT_EQ(dir.Read("NODE1.CFG"),
-            CfgFile({"1016/4", "Y", "The Lorn Room", "Sam Sysop", "DORINFO2.DEF", "/srv/bbs/node2/",
-                     "NONE", "VLSCORE.ASC", "VLSCORE.ANS", "Lorn Solitaire", "4", "0", "31"}));
+            CrLfLines({"1016/4", "Y", "The Lorn Room", "Sam Sysop", "DORINFO2.DEF", "/srv/bbs/node2/",
+                       "NONE", "VLSCORE.ASC", "VLSCORE.ANS", "Lorn Solitaire", "4", "0", "31"}));
   EXPECT_NE(setup.output().find("Saved NODE1.CFG."), std::string::npos);
 }
 
@@ -87,7 +81,7 @@ TEST(SetupProgram, ANewNodeStartsFromTheValuesOfTheNodeBesideIt) {
   ASSERT_EQ(setup.WaitExit(5), 0) << Explain(setup);
   std::vector<std::string> node2 = node1;
   node2[5] = "node2/";
-  EXPECT_EQ(dir.Read("NODE2.CFG"), CfgFile(node2));
+  EXPECT_EQ(dir.Read("NODE2.CFG"), CrLfLines(node2));
 }
 
 TEST(SetupProgram, AFileThatCannotBeWrittenKeepsTheFormForAnotherTry) {

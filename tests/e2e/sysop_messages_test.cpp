@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <map>
 
-#include "support/door_process.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST(SysopOptions, HelpAndVersionPrintAndEnd) {
 // The sample door directory as scripts/play.sh uses it: it passes the check,
 // from inside or through -C, and a local game starts at once.
 TEST(SysopOptions, SampleDoorDirectoryPassesTheCheckAndStartsAGame) {
-  DoorDir dir({});
+  DoorDir dir;
   std::filesystem::copy(
       std::string(VL_SOURCE_DIR) + "/door_dir", dir.path,
       std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);

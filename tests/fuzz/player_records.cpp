@@ -10,6 +10,7 @@
 
 #include "tests/fuzz/require.h"
 #include "vexalorn/scores/player_file.h"
+#include "vexalorn/scores/ranking.h"
 
 namespace {
 

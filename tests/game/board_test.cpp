@@ -1,6 +1,6 @@
 #include <string>
 
-#include "game_fixture.h"
+#include "support/game/game_fixture.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/hand_loop.h"
 #include "vexalorn/game/play.h"

@@ -2,8 +2,8 @@
 #include <string>
 #include <utility>
 
-#include "game_fixture.h"
 #include "krv_lib/platform/wait.h"
+#include "support/game/game_fixture.h"
 #include "vexalorn/game/cards.h"
 
 namespace {

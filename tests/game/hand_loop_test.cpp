@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
-#include "support/key_bursts.h"
+#include "support/game/game_fixture.h"
+#include "support/platform/key_bursts.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/hand_loop.h"
 #include "vexalorn/game/play.h"
@@ -45,9 +45,9 @@ TEST_F(HandLoopTest, KeyLoopCommands) {
   ranks[30 - 1] = 6;
   DealRanks(ranks);
   vl::game.ScoreTotal = 0;
-  typist().Type({"\x1b[D", "\x1b[A", "4", "6", "\r", "Q", "5", "x", "d"});
+  CallerTypes({"\x1b[D", "\x1b[A", "4", "6", "\r", "Q", "5", "x", "d"});
   EXPECT_EQ(vl::GameKeyLoop(), GameStep::EndOfHandMenu);
-  EXPECT_TRUE(typist().Idle());
+  EXPECT_TRUE(clock.Idle());
   EXPECT_EQ(Hand.PileTop, 28);
   EXPECT_EQ(Hand.StockLeft, 22);
   EXPECT_EQ(vl::game.ScoreTotal, 100);
@@ -72,9 +72,9 @@ TEST_F(HandLoopTest, KeysArrivingTogetherAreWholeKeys) {
   DealRanks({});
   for (const auto& c : cases) {
     Hand.CursorPos = 22;
-    typist().Type({c.burst, "d"});
+    CallerTypes({c.burst, "d"});
     EXPECT_EQ(vl::GameKeyLoop(), GameStep::EndOfHandMenu) << testing::PrintToString(c.burst);
-    EXPECT_TRUE(typist().Idle()) << testing::PrintToString(c.burst) << " ended the hand";
+    EXPECT_TRUE(clock.Idle()) << testing::PrintToString(c.burst) << " ended the hand";
     EXPECT_EQ(Hand.CursorPos, c.lands_on) << testing::PrintToString(c.burst);
   }
 }
@@ -82,10 +82,10 @@ TEST_F(HandLoopTest, KeysArrivingTogetherAreWholeKeys) {
 TEST_F(HandLoopTest, RandomBurstsNeverPassForACommand) {
   BurstMaker bursts(7, MixedTokens("46"));
   DealRanks({});
-  for (int i = 0; i < 300; ++i) typist().Type(RawBytes(bursts.Next(1 + i % 9)));
-  typist().Type(std::string("\0D", 2));  // NUL first: the last burst may end in a fragment
+  for (int i = 0; i < 300; ++i) CallerTypes({RawBytes(bursts.Next(1 + i % 9))});
+  CallerTypes({std::string("\0D", 2)});  // NUL first: the last burst may end in a fragment
   EXPECT_EQ(vl::GameKeyLoop(), GameStep::EndOfHandMenu);
-  EXPECT_TRUE(typist().Idle()) << typist().typed() << " bursts in, the hand ended";
+  EXPECT_TRUE(clock.Idle()) << clock.typed() << " bursts in, the hand ended";
   EXPECT_TRUE(DealtDeck[22]->InTree);
 }
 
@@ -99,7 +99,7 @@ TEST_F(HandLoopTest, RedrawAndDisplayToggleLeaveTheLoopForTheBoardStart) {
   DealRanks({});
   for (const auto& c : cases) {
     vl::game.BoardShown = true;
-    typist().Type(c.key);
+    CallerTypes({c.key});
     EXPECT_EQ(vl::GameKeyLoop(), GameStep::BoardStart) << c.key;
     EXPECT_TRUE(Hand.RedrawMode);
     EXPECT_FALSE(vl::game.BoardShown);
@@ -123,11 +123,11 @@ TEST_F(HandLoopTest, InstructionsAndSysopChatAreFollowedByARedrawOfTheSameHand) 
       {"chat", {}, {LocalKey('A'), "\x1b"}},  // F7 opens it, ESC closes it
   };
   for (const auto& c : cases) {
-    typist().Type(c.caller_keys);
-    for (const auto& key : c.sysop_keys) typist().TypeLocal(key);
+    CallerTypes(c.caller_keys);
+    SysopTypes(c.sysop_keys);
     const double waited = clock.total_waited();
     EXPECT_EQ(vl::RunStep(GameStep::KeyLoop), GameStep::BoardStart) << c.name;
-    EXPECT_TRUE(typist().Idle());
+    EXPECT_TRUE(clock.Idle());
     EXPECT_EQ(clock.total_waited(), waited) << c.name << ": the board must come back without waiting for a key";
     EXPECT_TRUE(Hand.RedrawMode);
     EXPECT_NE(Shown(19, 35, 5), first_card) << c.name << ": the board was replaced";
@@ -162,9 +162,9 @@ TEST_F(HandLoopTest, EndOfHandMenuVariants) {
     vl::game.HandsAllowed = c.allowed;
     vl::game.HandNumber = c.number;
     Hand.TreeCleared = c.cleared;
-    typist().Type(c.keys);
+    CallerTypes(c.keys);
     EXPECT_EQ(vl::RunStep(GameStep::EndOfHandMenu), c.next) << c.allowed << "/" << c.number;
-    EXPECT_TRUE(typist().Idle());
+    EXPECT_TRUE(clock.Idle());
     if (c.next == GameStep::KeyLoop) {
       EXPECT_EQ(PanelRow(16), At(6, "[R]edraw  [D]one  [H]elp ")) << "help is back";
       continue;
@@ -187,7 +187,7 @@ TEST_F(HandLoopTest, AnotherHandSavesCountsAndStartsFresh) {
   Hand.TreeCleared = true;
   vl::game.HandsAllowed = 5;
   vl::game.HandNumber = 3;
-  typist().Type("p");
+  CallerTypes({"p"});
   EXPECT_EQ(vl::RunStep(GameStep::EndOfHandMenu), GameStep::HandStart);
   EXPECT_EQ(vl::game.HandNumber, 4);
   EXPECT_EQ(Hand.CursorPos, 22);
@@ -214,7 +214,7 @@ TEST_F(HandLoopTest, ContinueReturnsToTheSameHand) {
   Hand.StockPos = 31;
   Hand.StockLeft = 21;
   const vl::HandState before = Hand;
-  typist().Type({"D", "C", "d"});
+  CallerTypes({"D", "C", "d"});
   EXPECT_EQ(vl::RunStep(GameStep::KeyLoop), GameStep::EndOfHandMenu);
   EXPECT_EQ(vl::RunStep(GameStep::EndOfHandMenu), GameStep::KeyLoop);
   EXPECT_EQ(vl::RunStep(GameStep::KeyLoop), GameStep::EndOfHandMenu);
@@ -250,7 +250,7 @@ TEST_F(ExtraDayTest, MakeUpADayAfterRefusingImpossibleOnes) {
   vl::game.Today = 12;
   vl::game.DayMarks = Marks("XXOXOXXXXXXX");  // days 3 and 5 missed
   vl::game.MissedDays = 2;
-  typist().Type("y");
+  CallerTypes({"y"});
   ASSERT_EQ(vl::RunStep(GameStep::ExtraDayOffer), GameStep::ChooseExtraDay);
   EXPECT_EQ(vl::game.PlayAheadDay, 32);
   EXPECT_EQ(PanelRow(14), At(9, "Make-Up Missed Days?"));
@@ -258,9 +258,9 @@ TEST_F(ExtraDayTest, MakeUpADayAfterRefusingImpossibleOnes) {
   TakeSent();
 
   // 15 is after today, 4 is already played; 5 is taken.
-  typist().Type({"1", "5", "\r", "4", "\r", "5", "\r"});
+  CallerTypes({"1", "5", "\r", "4", "\r", "5", "\r"});
   ASSERT_EQ(vl::RunStep(GameStep::ChooseExtraDay), GameStep::HandStart);
-  EXPECT_TRUE(typist().Idle());
+  EXPECT_TRUE(clock.Idle());
   EXPECT_EQ(vl::game.DayMarks, Marks("XXOXXXXXXXXX"));
   EXPECT_EQ(vl::game.PlayAheadDay, 20);
   EXPECT_EQ(vl::game.MissedDays, 1);
@@ -280,7 +280,7 @@ TEST_F(ExtraDayTest, PlayAheadAcceptsAnyOpenDayOfTheMonth) {
   vl::game.Today = 20;
   vl::game.DayMarks = Marks("XXXXXXXXXXXXXXXXXXXX");
   vl::game.MissedDays = 0;
-  typist().Type({"Y", "3", "1", "\r"});
+  CallerTypes({"Y", "3", "1", "\r"});
   ASSERT_EQ(vl::RunStep(GameStep::ExtraDayOffer), GameStep::ChooseExtraDay);
   EXPECT_EQ(PanelRow(14), At(11, "Play Days Ahead?"));
   ASSERT_EQ(vl::RunStep(GameStep::ChooseExtraDay), GameStep::HandStart);
@@ -305,9 +305,9 @@ TEST_F(ExtraDayTest, WhenNoExtraDayIsOffered) {
     vl::game.PlayAheadDay = c.play_ahead;
     vl::game.MaxExtraDays = c.max_extra;
     vl::game.ExtraDaysPlayed = c.extra_played;
-    typist().Type(c.keys);
+    CallerTypes(c.keys);
     EXPECT_EQ(vl::RunStep(GameStep::ExtraDayOffer), GameStep::GameOver) << c.today << "/" << c.missed;
-    EXPECT_TRUE(typist().Idle());
+    EXPECT_TRUE(clock.Idle());
   }
 }
 
@@ -326,9 +326,9 @@ TEST_F(ExtraDayTest, NoDayNumberEndsTheGame) {
   vl::game.DayMarks = Marks("XXOXXXXXXXXXXXXXXXXXXXXXX");
   for (const auto& c : cases) {
     vl::game.MissedDays = c.missed;
-    typist().Type(c.keys);
+    CallerTypes(c.keys);
     EXPECT_EQ(vl::RunStep(GameStep::ChooseExtraDay), GameStep::GameOver);
-    EXPECT_TRUE(typist().Idle());
+    EXPECT_TRUE(clock.Idle());
     EXPECT_EQ(PanelRow(14), c.title_row);
     EXPECT_EQ(Shown(15, 10, 17), "Enter Day Number:");
     EXPECT_EQ(vl::game.ExtraDaysPlayed, 0);
@@ -341,10 +341,10 @@ TEST_F(ExtraDayTest, ASysopCursorKeyInTheDayFieldIsNoAnswer) {
   vl::game.DayMarks = Marks("XXOXXXXXXXXX");
   vl::game.MissedDays = 1;
   // The offer sets which days the dialog accepts, so the test goes through it.
-  typist().Type({"Y"});
+  CallerTypes({"Y"});
   ASSERT_EQ(vl::RunStep(GameStep::ExtraDayOffer), GameStep::ChooseExtraDay);
-  typist().TypeLocal(LocalKey('K'));
-  typist().Type({"3", "\r"});
+  SysopTypes({LocalKey('K')});
+  CallerTypes({"3", "\r"});
   EXPECT_EQ(vl::RunStep(GameStep::ChooseExtraDay), GameStep::HandStart);
   EXPECT_EQ(vl::game.PlayDay, 3);
 }
@@ -367,15 +367,15 @@ TEST_F(ExtraDayTest, AfterASysopChatEachMenuAsksAgainOnTheBoard) {
   vl::game.MissedDays = 1;
   for (const auto& c : cases) {
     vl::game.BoardShown = true;
-    typist().TypeLocal(LocalKey('A'));  // F7: the sysop opens a chat ...
-    typist().TypeLocal("\x1b");         // ... and closes it again
+    SysopTypes({LocalKey('A')});  // F7: the sysop opens a chat ...
+    SysopTypes({"\x1b"});         // ... and closes it again
     EXPECT_EQ(vl::RunStep(c.step), c.step);
     EXPECT_TRUE(vl::game.BoardShown);
     EXPECT_EQ(Shown(1, 4, 1), "\xdb") << "the frame is back";
     EXPECT_EQ(Shown(21, 12, 15), "Cards Remaining");
-    typist().Type(c.answer);
+    CallerTypes(c.answer);
     EXPECT_EQ(vl::RunStep(c.step), c.after_answer);
-    EXPECT_TRUE(typist().Idle());
+    EXPECT_TRUE(clock.Idle());
     EXPECT_EQ(PanelRow(c.prompt_row), c.prompt);
   }
 }
@@ -385,18 +385,18 @@ TEST_F(HandLoopTest, ManyHandsAndRedrawsKeepTheStackFlat) {
   vl::SeedRandom(777.0);
   vl::ResetHandState();
   const int cycles = 300;
-  for (int i = 0; i < cycles; ++i) typist().Type({"R", "a", "D", "C", "D", "P"});
-  typist().Type({"D", "Q"});
+  for (int i = 0; i < cycles; ++i) CallerTypes({"R", "a", "D", "C", "D", "P"});
+  CallerTypes({"D", "Q"});
   vl::RunSteps(GameStep::BoardStart, GameStep::GameOver);
-  EXPECT_TRUE(typist().Idle());
+  EXPECT_TRUE(clock.Idle());
   EXPECT_EQ(vl::game.HandNumber, 1 + cycles);
-  EXPECT_LT(typist().StackSpread(), 4096u) << "the stack grew with the hands played";
+  EXPECT_LT(stack_watch.Spread(), 4096u) << "the stack grew with the hands played";
 }
 
 TEST_F(HandLoopTest, AVisitEndsInTheGameOverScreen) {
-  typist().Type({"D", "Q", "N"});
+  CallerTypes({"D", "Q", "N"});
   EXPECT_TRUE(Ends([] { vl::PlayGame(); }));
-  EXPECT_TRUE(typist().Idle());
+  EXPECT_TRUE(clock.Idle());
   EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kNormal);
 }
 

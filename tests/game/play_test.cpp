@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "support/game/game_fixture.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/play.h"
 

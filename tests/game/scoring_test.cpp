@@ -2,7 +2,7 @@
 #include <limits>
 #include <string>
 
-#include "game_fixture.h"
+#include "support/game/game_fixture.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/play.h"
 #include "vexalorn/game/scoring.h"

@@ -4,23 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
-#include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "krv_lib/door/activity_log.h"
-#include "krv_lib/platform/clock.h"
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door_fixture.h"
-#include "support/watching_monitor.h"
+#include "support/door/door_fixture.h"
+#include "support/platform/text.h"
+#include "support/platform/watching_monitor.h"
 #include "vexalorn/game_state.h"
 
 namespace {
@@ -75,52 +70,13 @@ std::string MonoBox() {
   return all;
 }
 
-int Count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
-
-// A caller (or sysop) who types the next key as soon as the door waits for
-// one: the wait ends at once instead of running the fake clock on.
-class Typist : public krv::Clock {
- public:
-  krv::FakeClock* base = nullptr;
-  std::string pending;
-  bool on_local_keyboard = false;
-  std::function<void(const std::string&)> to_caller;
-
-  krv::CivilTime Now() override { return base->Now(); }
-  bool WaitFor(double seconds, std::span<pollfd> fds) override {
-    if (pending.empty()) return base->WaitFor(seconds, fds);
-    const std::string key = pending.substr(0, 1);
-    pending.erase(0, 1);
-    if (on_local_keyboard) krv::PushLocalKeys(key);
-    else to_caller(key);
-    base->Advance(0.05);
-    return true;
-  }
-};
-
 class MainMenuTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    typist_.base = &clock;
-    typist_.to_caller = [this](const std::string& key) { caller().Feed(key); };
-    krv::UseClock(&typist_);
     vl::game.PlayAllowed = true;
     krv::Hooks().ExitDoor = [](krv::ExitReason) { krv::EndProcess(); };
   }
-  // One key per wait, as a person types (keys arriving in one burst would
-  // count as one).
-  void Type(const std::string& keys, bool on_local_keyboard = false) {
-    typist_.pending = keys;
-    typist_.on_local_keyboard = on_local_keyboard;
-  }
-
- private:
-  Typist typist_;
 };
 
 TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
@@ -132,7 +88,7 @@ TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
     SCOPED_TRACE(c.mode);
     krv::visit.DisplayMode = static_cast<krv::DisplayMode>(c.mode);
     vl::game.HandNumber = 0;
-    Type("1");
+    CallerTypes({"1"});
     ASSERT_FALSE(Ends(vl::MainMenu));
     EXPECT_EQ(vl::game.HandNumber, 1);
     const std::string sent = TakeSent();
@@ -146,7 +102,7 @@ TEST_F(MainMenuTest, SendsEachBoxByteExactAndPlaysWithoutTouchingTheCaller) {
 }
 
 TEST_F(MainMenuTest, LogoStaysInItsAreaInBrightWhite) {
-  Type("1");
+  CallerTypes({"1"});
   krv::visit.DisplayMode = krv::DisplayMode::kMono;
   ASSERT_FALSE(Ends(vl::MainMenu));
   TakeSent();
@@ -163,7 +119,7 @@ TEST_F(MainMenuTest, LogoStaysInItsAreaInBrightWhite) {
 
 TEST_F(MainMenuTest, PlayAnimatesOnlyTheLocalScreen) {
   WatchingMonitor sysop;
-  Type("1");
+  CallerTypes({"1"});
   ASSERT_FALSE(Ends(vl::MainMenu));
   const auto& screen = krv::Screen();
   // Rows 4-11 went up seven lines (the box's row 11 is now on row 4), rows
@@ -176,14 +132,14 @@ TEST_F(MainMenuTest, PlayAnimatesOnlyTheLocalScreen) {
 }
 
 TEST_F(MainMenuTest, PlayWithNobodyWatchingTheLocalScreenStartsAtOnce) {
-  Type("1");
+  CallerTypes({"1"});
   ASSERT_FALSE(Ends(vl::MainMenu));
   EXPECT_EQ(clock.total_waited(), 0.0);
 }
 
 TEST_F(MainMenuTest, LocalGameSendsNothingButTheSysopSeesTheColourBox) {
   MakeLocal();
-  Type("1", true);
+  SysopTypes({"1"});
   ASSERT_FALSE(Ends(vl::MainMenu));
   EXPECT_EQ(TakeSent(), "");
   // Before the animation the box stood at rows 9-19; row 19 is untouched.
@@ -207,19 +163,19 @@ TEST_F(MainMenuTest, KeysRedrawToggleOrWait) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     krv::visit.DisplayMode = krv::DisplayMode::kColour;
-    Type(c.keys);
+    CallerTypes(Keystrokes(c.keys));
     ASSERT_FALSE(Ends(vl::MainMenu)) << "exit reason " << static_cast<int>(krv::visit.ExitReason) << "\n"
                                      << caller_screen.Dump();
     const std::string sent = TakeSent();
-    EXPECT_EQ(Count(sent, ColourBox()), c.colour_boxes);
-    EXPECT_EQ(Count(sent, MonoBox()), c.mono_boxes);
+    EXPECT_EQ(Occurrences(sent, ColourBox()), c.colour_boxes);
+    EXPECT_EQ(Occurrences(sent, MonoBox()), c.mono_boxes);
     EXPECT_EQ(krv::visit.DisplayMode, static_cast<krv::DisplayMode>(c.final_mode));
     EXPECT_EQ(caller_screen.Text(15, 23, 32).substr(1, 30), "   [4] Quit Before Playing    ");
   }
 }
 
 TEST_F(MainMenuTest, QuitConfirmedEndsTheVisitAsQuitBeforePlaying) {
-  Type("4x7y");  // other keys leave the question waiting
+  CallerTypes(Keystrokes("4x7y"));  // other keys leave the question waiting
   ASSERT_TRUE(Ends(vl::MainMenu));
   EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kQuitBeforePlaying);
   const std::string sent = TakeSent();
@@ -231,7 +187,7 @@ TEST_F(MainMenuTest, QuitConfirmedEndsTheVisitAsQuitBeforePlaying) {
 }
 
 TEST_F(MainMenuTest, ConfirmationBlanksTheItemRows) {
-  Type("4y");
+  CallerTypes(Keystrokes("4y"));
   krv::Hooks().ExitDoor = [this](krv::ExitReason) {
     // Look at the caller's screen as it stood before the answer cleared it.
     const std::string sent = TakeSent();
@@ -283,7 +239,7 @@ TEST_F(MainMenuTest, VisitWhileTheCallerPlaysAtAnotherNodeIsRefused) {
 
 TEST_F(MainMenuTest, InstructionsReturnToARedrawnMenu) {
   WriteFile("VEXALORN.HPS", "~How to play\r\nClear the tree.\r\n");
-  Type("3 1");
+  CallerTypes(Keystrokes("3 1"));
   ASSERT_FALSE(Ends(vl::MainMenu));
   const std::string sent = TakeSent();
   const size_t help = sent.find("Clear the tree.");

@@ -24,33 +24,12 @@
 #include "krv_lib/platform/serial_connection.h"
 #include "krv_lib/platform/stdio_connection.h"
 #include "krv_lib/platform/wait.h"
-#include "support/line_keys.h"
+#include "support/platform/files.h"
+#include "support/platform/line_keys.h"
+#include "support/platform/pty.h"
 
 namespace krv {
 namespace {
-
-struct Pty {
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    grantpt(master);
-    unlockpt(master);
-    slave_name = ptsname(master);
-    slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
-    EXPECT_GE(slave, 0);
-  }
-  ~Pty() {
-    if (master >= 0) close(master);
-    if (slave >= 0) close(slave);
-  }
-  void HangUp() {
-    close(master);
-    master = -1;
-  }
-  int master = -1;
-  int slave = -1;
-  std::string slave_name;
-};
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -402,9 +381,8 @@ TEST_F(LineTest, SerialOpenFailureRaises57AndIsRetried) {
       57);
 
   Pty pty;
-  char dir[] = "/tmp/vl_serial_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string device = std::string(dir) + "/ttyS0";
+  TempDir dir("vl_serial");
+  const std::string device = dir.Path("ttyS0");
   std::vector<int> raised;
   InstallErrorHook([&](int code) {
     raised.push_back(code);
@@ -417,8 +395,6 @@ TEST_F(LineTest, SerialOpenFailureRaises57AndIsRetried) {
   EXPECT_NE(line, nullptr);
   EXPECT_EQ(raised, (std::vector<int>{57, 57}));
   line.reset();
-  unlink(device.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@
 #include "krv_lib/platform/key_decoder.h"
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/wait.h"
-#include "support/caller_screen.h"
-#include "support/door_process.h"
+#include "support/platform/caller_screen.h"
+#include "support/platform/processes.h"
+#include "support/platform/pty.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ class ScopedEnv {
 class PtyConsole {
  public:
   PtyConsole(int rows, int cols, const char* term, const char* locale = "C.UTF-8")
-      : pty_(OpenPty(rows, cols)), reader_(pty_.master), term_("TERM", term), locale_("LC_ALL", locale) {
+      : pty_(rows, cols), reader_(pty_.master), term_("TERM", term), locale_("LC_ALL", locale) {
     swap_.Use(0, pty_.slave);
     swap_.Use(1, pty_.slave);
     krv::StartConsole(krv::ConsoleKind::kTerminal);
@@ -373,18 +374,6 @@ class PtyConsole {
   }
 
  private:
-  struct Pty {
-    int master = -1, slave = -1;
-    ~Pty() { close(slave), close(master); }
-  };
-  static Pty OpenPty(int rows, int cols) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(cols);
-    Pty pty;
-    EXPECT_EQ(openpty(&pty.master, &pty.slave, nullptr, nullptr, &size), 0);
-    return pty;
-  }
   Pty pty_;
   PtyReader reader_;
   ScopedEnv term_, locale_;

@@ -11,43 +11,26 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/platform/wait.h"
-#include "support/foreign_lock.h"
+#include "support/platform/files.h"
+#include "support/platform/foreign_lock.h"
 
 namespace krv {
 namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/vl_files_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
-  }
-  void TearDown() override {
-    InstallErrorHook(nullptr);
-    std::system(("rm -rf '" + dir + "'").c_str());
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void TearDown() override { InstallErrorHook(nullptr); }
+  std::string Path(const std::string& name) const { return temp_.Path(name); }
+  void Write(const std::string& name, const std::string& bytes) const { WriteFile(Path(name), bytes); }
+  std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
@@ -89,7 +72,8 @@ class FilesTest : public ::testing::Test {
     };
   }
 
-  std::string dir;
+  TempDir temp_{"vl_files"};
+  const std::string dir = temp_.path;
 };
 
 TEST(SplitLines, LineEndsOfEveryKind) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "krv_lib/platform/connection.h"
-#include "support/key_bursts.h"
+#include "support/platform/key_bursts.h"
 
 namespace {
 

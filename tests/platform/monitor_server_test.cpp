@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/platform/monitor_protocol.h"
 #include "krv_lib/platform/wait.h"
+#include "support/platform/files.h"
 
 namespace {
 
@@ -126,18 +128,14 @@ class MonitorServerTest : public ::testing::Test {
   void SetUp() override {
     krv::Screen().Reset();
     krv::UseClock(&clock);
-    char tmpl[] = "/tmp/vl_monitor_XXXXXX";
-    dir = mkdtemp(tmpl);
-    old_cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    in_dir_ = std::make_unique<InDirectory>(dir);
   }
   void TearDown() override {
     krv::StopMonitorServer();
     for (int fd : fds) close(fd);
     while (!krv::ReadLocalKey().empty()) {
     }
-    std::filesystem::current_path(old_cwd);
-    std::filesystem::remove_all(dir);
+    in_dir_.reset();
     krv::UseClock(nullptr);
   }
 
@@ -183,8 +181,9 @@ class MonitorServerTest : public ::testing::Test {
   }
 
   krv::FakeClock clock{krv::CivilTime{2026, 12, 12, 12, 0, 0, 0.0}};
-  std::string dir;
-  std::filesystem::path old_cwd;
+  TempDir temp_{"vl_monitor"};
+  const std::string dir = temp_.path;
+  std::unique_ptr<InDirectory> in_dir_;
   std::vector<int> fds;
 };
 

@@ -17,7 +17,7 @@
 #include "krv_lib/platform/telnet.h"
 #include "krv_lib/platform/telnet_connection.h"
 #include "krv_lib/platform/wait.h"
-#include "support/line_keys.h"
+#include "support/platform/line_keys.h"
 
 namespace krv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/calendar.h"
 

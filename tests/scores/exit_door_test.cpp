@@ -12,15 +12,14 @@
 #include "krv_lib/door/error_handler.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "score_files.h"
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
+#include "support/game/score_files.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/bulletins.h"
 #include "vexalorn/scores/exit_door.h"
 
 using score_files::Field;
 using score_files::Player;
-using score_files::Slurp;
 
 namespace {
 
@@ -127,10 +126,10 @@ class BulletinFiles : public DoorTest {
 TEST_F(BulletinFiles, BothPathsWriteBothFilesWhole) {
   krv::door.AnsiBulletinPath = dir + "/SCORES.ANS";
   krv::door.AsciiBulletinPath = dir + "/SCORES.ASC";
-  score_files::Spill("SCORES.ASC", std::string(5000, 'x'));  // an old, longer bulletin
+  WriteFile("SCORES.ASC", std::string(5000, 'x'));  // an old, longer bulletin
   vl::WriteBulletins();
-  EXPECT_EQ(Slurp("SCORES.ANS"), kAnsiBulletin);
-  EXPECT_EQ(Slurp("SCORES.ASC"), kPlainBulletin);
+  EXPECT_EQ(ReadFile("SCORES.ANS"), kAnsiBulletin);
+  EXPECT_EQ(ReadFile("SCORES.ASC"), kPlainBulletin);
   EXPECT_EQ(DirectoryEntries(dir),
             (std::set<std::string>{"SCORES.ANS", "SCORES.ASC", "VEXALORN.CHP", "VEXALORN.DAT"}));
 }
@@ -167,8 +166,8 @@ TEST_F(BulletinFiles, BulletinThatCannotBeWrittenStillLeavesTheLogEntry) {
   vl::game.LastPlayed = "12-12-2026";
   EXPECT_TRUE(Ends([] { vl::ExitDoor(krv::ExitReason::kNormal); }));
   EXPECT_EQ(score_files::ReadPlayers()[1].ScoreTotal, 99999);
-  EXPECT_NE(Slurp("VEXALORN.LOG").find("OUT: 12:00 Normal Exit\r\n"), std::string::npos);
-  EXPECT_EQ(Slurp("VEXALORN.ERR"), "Vexa-Lorn ERROR 76 on 12-12-2026 at 12:00:00\r\n");
+  EXPECT_NE(ReadFile("VEXALORN.LOG").find("OUT: 12:00 Normal Exit\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("VEXALORN.ERR"), "Vexa-Lorn ERROR 76 on 12-12-2026 at 12:00:00\r\n");
   TakeSent();
   EXPECT_NE(caller_screen.Dump().find("Please notify SYSOP"), std::string::npos) << caller_screen.Dump();
 }
@@ -203,7 +202,7 @@ TEST_P(ExitDoorCases, FollowTheReason) {
   EXPECT_EQ(score_files::ReadPlayers()[1].ScoreTotal, c.updates ? 99999 : 700);
   EXPECT_EQ(access("SCORES.ANS", F_OK) == 0, c.updates);
   EXPECT_EQ(access("SCORES.ASC", F_OK) == 0, c.updates);
-  const std::string log = Slurp("VEXALORN.LOG");
+  const std::string log = ReadFile("VEXALORN.LOG");
   EXPECT_NE(log.find(std::string(krv::ExitReasonText(static_cast<krv::ExitReason>(c.reason))) + "\r\n"), std::string::npos) << log;
 }
 

@@ -2,17 +2,19 @@
 // the multi-node lock file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <span>
 #include <thread>
 
-#include "event_clock.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "score_files.h"
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
+#include "support/game/score_files.h"
+#include "support/platform/processes.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/maintenance_lock.h"
@@ -20,7 +22,6 @@
 using score_files::Field;
 using score_files::Player;
 using score_files::ReadChampion;
-using score_files::Slurp;
 using score_files::WriteChampion;
 using score_files::WritePlayers;
 
@@ -53,17 +54,17 @@ TEST_F(MaintenanceTest, FirstStartEverMakesTheChampionFileAndEmptiesTheMonth) {
   vl::ChampionRecord want = score_files::Champion("No Champ", 0, "12-01-2026", "Nobody", 0, 12);
   ExpectSameChampion(ReadChampion(), want);
   ExpectSameChampion(vl::Champion(), want);
-  EXPECT_EQ(Slurp("VEXALORN.CHP").size(), 82u);
+  EXPECT_EQ(ReadFile("VEXALORN.CHP").size(), 82u);
 }
 
 TEST_F(MaintenanceTest, SecondStartOnTheSameDayChangesNothing) {
   WriteChampion(score_files::Champion("No Champ", 0, "12-01-2026", "Nobody", 0, 12));
   WritePlayers({Player("ANN LEE", 5000)});
-  const std::string champion = Slurp("VEXALORN.CHP");
-  const std::string players = Slurp("VEXALORN.DAT");
+  const std::string champion = ReadFile("VEXALORN.CHP");
+  const std::string players = ReadFile("VEXALORN.DAT");
   vl::DailyMaintenance();
-  EXPECT_EQ(Slurp("VEXALORN.CHP"), champion);
-  EXPECT_EQ(Slurp("VEXALORN.DAT"), players);
+  EXPECT_EQ(ReadFile("VEXALORN.CHP"), champion);
+  EXPECT_EQ(ReadFile("VEXALORN.DAT"), players);
 }
 
 struct DayCase {
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MaintenanceTest, SingleNodeDeletesALeftoverLockFile) {
   clock.Set({2026, 12, 13, 8, 0, 0, 0.0});
   WriteChampion(kBefore);
-  score_files::Spill("VEXALORN.TMP", "Temp File For Multi-Node Maintenance.\r\n");
+  WriteFile("VEXALORN.TMP", "Temp File For Multi-Node Maintenance.\r\n");
   vl::DailyMaintenance();
   EXPECT_EQ(ReadChampion().MaintenanceDay, 13);
   EXPECT_FALSE(Exists("VEXALORN.TMP"));
@@ -167,7 +168,7 @@ TEST_P(UnfinishedRollOver, NextStartFinishesItOnce) {
   const UnfinishedCase& c = GetParam();
   clock.Set({2027, 1, 2, 9, 0, 0, 0.0});
   WriteChampion(c.champion_written ? kJanuary : kDecember);
-  score_files::Spill("VEXALORN.NEW", c.roll_over);
+  WriteFile("VEXALORN.NEW", c.roll_over);
   if (c.old_month_file) WritePlayers({Player("A", 800, 3, 1), Player("B", 2000, 9, 4)});
   if (c.new_month_record) WritePlayers({Player("NEW", 0, 0, 0, 0, "01-02-2027")});
   vl::DailyMaintenance();
@@ -201,14 +202,14 @@ TEST_F(MaintenanceTest, ChampionFileShorterThanItsRecordIsKeptAsideAndStartedAne
   for (std::size_t size : {0u, 81u}) {
     SCOPED_TRACE(size);
     const std::string damaged = vl::EncodeChampionRecord(kBefore).substr(0, size);
-    score_files::Spill("VEXALORN.CHP", damaged);
+    WriteFile("VEXALORN.CHP", damaged);
     unlink("VEXALORN.ERR");
     WritePlayers({Player("ANN LEE", 5000)});
     vl::DailyMaintenance();
     ExpectSameChampion(ReadChampion(), score_files::Champion("No Champ", 0, "12-01-2026", "Nobody", 0, 12));
-    EXPECT_EQ(Slurp("VEXALORN.CHP.BAD"), damaged);
+    EXPECT_EQ(ReadFile("VEXALORN.CHP.BAD"), damaged);
     EXPECT_EQ(score_files::ReadPlayers().size(), 1u) << "the month's scores stay";
-    EXPECT_EQ(Slurp("VEXALORN.ERR"),
+    EXPECT_EQ(ReadFile("VEXALORN.ERR"),
               "Vexa-Lorn ERROR 62 on 12-12-2026 at 12:00:00: VEXALORN.CHP was shorter than its record; kept "
               "as VEXALORN.CHP.BAD and started anew\r\n");
   }
@@ -234,7 +235,7 @@ TEST_F(MultiNodeMaintenance, RunsUnderItsOwnLockFileAndRemovesIt) {
 
 TEST_F(MultiNodeMaintenance, TheLockFileHoldsItsLineAndItsLock) {
   ASSERT_EQ(vl::TakeMaintenanceLock(), vl::LockState::kOurs);
-  EXPECT_EQ(Slurp("VEXALORN.TMP"), "Temp File For Multi-Node Maintenance.\r\n");
+  EXPECT_EQ(ReadFile("VEXALORN.TMP"), "Temp File For Multi-Node Maintenance.\r\n");
   EXPECT_EQ(vl::CheckMaintenanceLock(), vl::LockState::kBusy);  // another open's view
   vl::ReleaseMaintenanceLock();
   EXPECT_FALSE(Exists("VEXALORN.TMP"));
@@ -243,17 +244,17 @@ TEST_F(MultiNodeMaintenance, TheLockFileHoldsItsLineAndItsLock) {
 
 TEST_F(MultiNodeMaintenance, GivesUpAfterFifteenSecondsBehindALiveNode) {
   int other = HoldLockFile();
-  const std::string champion = Slurp("VEXALORN.CHP");
+  const std::string champion = ReadFile("VEXALORN.CHP");
   EXPECT_TRUE(Ends([] { vl::DailyMaintenance(); }));
   EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kMaintenanceLockTimedOut);
   EXPECT_EQ(clock.total_waited(), 15.0);
-  EXPECT_EQ(Slurp("VEXALORN.CHP"), champion);
+  EXPECT_EQ(ReadFile("VEXALORN.CHP"), champion);
   EXPECT_TRUE(Exists("VEXALORN.TMP"));  // still the other node's
   close(other);
 }
 
 TEST_F(MultiNodeMaintenance, TakesOverALockFileWhoseMakerStopped) {
-  score_files::Spill("VEXALORN.TMP", "Temp File For Multi-Node Maintenance.\r\n");
+  WriteFile("VEXALORN.TMP", "Temp File For Multi-Node Maintenance.\r\n");
   vl::DailyMaintenance();
   EXPECT_EQ(ReadChampion().AllTimeScore, 4000);
   EXPECT_EQ(ReadChampion().MaintenanceDay, 13);
@@ -283,12 +284,27 @@ TEST_F(MultiNodeMaintenance, ALinkNamedLikeTheLockFileIsFollowedOnlyWhenTrusted)
       continue;
     }
     ASSERT_EQ(vl::TakeMaintenanceLock(), vl::LockState::kOurs);
-    EXPECT_EQ(Slurp("elsewhere.TMP"), "Temp File For Multi-Node Maintenance.\r\n");
+    EXPECT_EQ(ReadFile("elsewhere.TMP"), "Temp File For Multi-Node Maintenance.\r\n");
     EXPECT_EQ(vl::CheckMaintenanceLock(), vl::LockState::kBusy);
     vl::ReleaseMaintenanceLock();
     EXPECT_FALSE(Exists("elsewhere.TMP"));
   }
 }
+
+// A calendar that stays where the test put it, on which waits really block
+// in poll(): another thread or process ends them by what it does (lets go
+// of a lock), and time moves on by what really passed.
+class RealWaitClock : public krv::FakeClock {
+ public:
+  using FakeClock::FakeClock;
+
+  bool WaitFor(double seconds, std::span<pollfd> fds) override {
+    const double start = MonotonicSeconds();
+    int ready = poll(fds.data(), fds.size(), static_cast<int>(seconds * 1000.0 + 0.999));
+    FakeClock::WaitFor(MonotonicSeconds() - start, {});
+    return ready > 0;
+  }
+};
 
 // The other node finishing while this one waits: waits on the lock really
 // block, and end when the other node lets go.

@@ -4,20 +4,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "score_files.h"
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
+#include "support/game/score_files.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/player_file.h"
 
 using score_files::Field;
 using score_files::Player;
 using score_files::ReadPlayers;
-using score_files::Slurp;
 using score_files::WritePlayers;
 
 namespace {
@@ -73,7 +73,7 @@ TEST_P(DailyRule, OpensOrRefusesTheDay) {
   vl::PlayerRecord mine = Player("JOHN SMITH", 900, 4, 1, 0, c.last_played, c.marks);
   mine.HandsLeft = c.hands_left;
   WritePlayers({other, mine});
-  const std::string before = Slurp("VEXALORN.DAT");
+  const std::string before = ReadFile("VEXALORN.DAT");
 
   vl::LoadRecord();
   EXPECT_EQ(vl::game.RecordNumber, 2);
@@ -82,7 +82,7 @@ TEST_P(DailyRule, OpensOrRefusesTheDay) {
   EXPECT_EQ(vl::game.HandsAllowed, c.hands_allowed);
   EXPECT_EQ(vl::game.DaysPlayed, c.days_played);
 
-  std::string after = Slurp("VEXALORN.DAT");
+  std::string after = ReadFile("VEXALORN.DAT");
   if (!c.file_touched) {
     EXPECT_EQ(after, before);
   } else {
@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlayerFileTest, NewCallerGoesAfterTheLastWholeRecord) {
   WritePlayers({Player("ANN LEE", 500)});
-  score_files::Spill("VEXALORN.DAT", Slurp("VEXALORN.DAT") + std::string(40, '\xee'));
+  WriteFile("VEXALORN.DAT", ReadFile("VEXALORN.DAT") + std::string(40, '\xee'));
   vl::LoadRecord();
   EXPECT_EQ(vl::game.RecordNumber, 2);
-  std::string bytes = Slurp("VEXALORN.DAT");
+  std::string bytes = ReadFile("VEXALORN.DAT");
   EXPECT_EQ(bytes.size(), 166u);
   EXPECT_EQ(vl::DecodePlayerFile(bytes)[1].PlayerName, Field("JOHN SMITH", 30));
 }
@@ -173,7 +173,7 @@ class SaveRecordCases : public PlayerFileTest, public ::testing::WithParamInterf
 TEST_P(SaveRecordCases, WritesTheTotalsIntoTheCallersRecord) {
   const SaveCase& c = GetParam();
   WritePlayers({Player("ANN LEE", 500), Player("JOHN SMITH", 0)});
-  const std::string first = Slurp("VEXALORN.DAT").substr(0, 83);
+  const std::string first = ReadFile("VEXALORN.DAT").substr(0, 83);
   vl::game.RecordNumber = 2;
   vl::game.ScoreTotal = 12350;
   vl::game.DaysPlayed = 6;
@@ -186,7 +186,7 @@ TEST_P(SaveRecordCases, WritesTheTotalsIntoTheCallersRecord) {
   vl::game.ExtraDaysPlayed = c.extra_days;
   vl::SaveRecord();
 
-  std::string bytes = Slurp("VEXALORN.DAT");
+  std::string bytes = ReadFile("VEXALORN.DAT");
   ASSERT_EQ(bytes.size(), 166u);
   EXPECT_EQ(bytes.substr(0, 83), first);
   vl::PlayerRecord saved = vl::DecodePlayerRecord(bytes.substr(83));

@@ -7,8 +7,8 @@
 #include <climits>
 #include <vector>
 
-#include "score_files.h"
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
+#include "support/game/score_files.h"
 
 using score_files::Field;
 using score_files::Player;

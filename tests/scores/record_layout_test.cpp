@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "score_files.h"
+#include "support/game/score_files.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/player_file.h"
 

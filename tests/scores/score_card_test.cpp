@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "event_clock.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "score_files.h"
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
+#include "support/game/score_files.h"
+#include "support/platform/text.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/score_card.h"
@@ -17,17 +17,10 @@ using score_files::Player;
 
 namespace {
 
-std::size_t Count(const std::string& haystack, const std::string& needle) {
-  std::size_t n = 0;
-  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
-
 class ScoreCardTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    krv::UseClock(&keys);
     vl::Champion() = score_files::Champion("No Champ", 0, "12-01-2026", "Nobody", 0, 12);
   }
   // Players named P01, P02, ... with the given totals, in record order.
@@ -39,15 +32,10 @@ class ScoreCardTest : public DoorTest {
     }
     score_files::WritePlayers(players);
   }
-  EventClock keys{krv::CivilTime{2026, 12, 12, 12, 0, 0, 0.0}};
   static std::vector<int> Descending(int count) {
     std::vector<int> totals;
     for (int i = count; i >= 1; --i) totals.push_back(i * 100);
     return totals;
-  }
-  // The caller presses these keys, one each time the door waits for one.
-  void Typed(const std::string& typed) {
-    for (char key : typed) keys.events.push_back([this, key] { caller().Feed(std::string(1, key)); });
   }
   std::string Row(int row, int count = 25) { return caller_screen.Text(row, 1, count); }
 };
@@ -57,11 +45,11 @@ TEST_F(ScoreCardTest, OnePageRanksByTotalWithTiesInRecordOrder) {
       Player("P01", 500), Player("P02", 1234567, 3, 2, 1, "12-11-2026"), Player("P03", 500), Player("P04", 900)};
   for (int i = 5; i <= 10; ++i) players.push_back(Player((i < 10 ? "P0" : "P") + std::to_string(i), i));
   score_files::WritePlayers(players);
-  Typed("x");
+  CallerTypes({"x"});
   EXPECT_FALSE(Ends([] { vl::ShowScoreCard(false); }));
   const std::string sent = TakeSent();
-  EXPECT_EQ(Count(sent, "ontinue   "), 0u);
-  EXPECT_EQ(Count(sent, "Press any key to continue..."), 1u);
+  EXPECT_EQ(Occurrences(sent, "ontinue   "), 0);
+  EXPECT_EQ(Occurrences(sent, "Press any key to continue..."), 1);
 
   EXPECT_EQ(caller_screen.Text(1, 28, 24), "- Vexa-Lorn Score Card -");
   // A new champion file's lines, centred.
@@ -79,7 +67,7 @@ TEST_F(ScoreCardTest, OnePageRanksByTotalWithTiesInRecordOrder) {
 TEST_F(ScoreCardTest, ControlBytesInStoredNamesShowAsQuestionMarks) {
   vl::Champion() = score_files::Champion("A\x9b" "B", 0, "12-01-2026", "BOB\x1b[2J", 7, 12);
   score_files::WritePlayers({Player("EVE\x07\x7f", 10)});
-  Typed("x");
+  CallerTypes({"x"});
   vl::ShowScoreCard(false);
   const std::string sent = TakeSent();
   EXPECT_EQ(sent.find('\x07'), std::string::npos);
@@ -96,7 +84,7 @@ TEST_F(ScoreCardTest, CallersLatestTotalsAreSavedBeforeRanking) {
   vl::game.RecordNumber = 2;
   vl::game.ScoreTotal = 5000;
   vl::game.DayMarks = std::string(31, 'O');
-  Typed("x");
+  CallerTypes({"x"});
   vl::ShowScoreCard(true);
   TakeSent();
   EXPECT_EQ(Row(10), "  1. " + Field("P02", 20));
@@ -104,10 +92,10 @@ TEST_F(ScoreCardTest, CallersLatestTotalsAreSavedBeforeRanking) {
 
 TEST_F(ScoreCardTest, TwentyFivePlayersTakeThreePages) {
   WriteTotals(Descending(25));
-  Typed("cz ");
+  CallerTypes(Keystrokes("cz "));
   EXPECT_FALSE(Ends([] { vl::ShowScoreCard(false); }));
   const std::string sent = TakeSent();
-  EXPECT_EQ(Count(sent, "[ ]ontinue   [ ]bort "), 2u);
+  EXPECT_EQ(Occurrences(sent, "[ ]ontinue   [ ]bort "), 2);
 
   // Up to the key at the first prompt: ranks 1 to 10 and the prompt.
   CallerScreen first_page;
@@ -125,17 +113,17 @@ TEST_F(ScoreCardTest, TwentyFivePlayersTakeThreePages) {
 TEST_F(ScoreCardTest, AbortAtAPagePromptReturnsAtOnce) {
   for (const char* key : {"A", "a"}) {
     WriteTotals(Descending(25));
-    Typed(key);
+    CallerTypes({key});
     EXPECT_FALSE(Ends([] { vl::ShowScoreCard(false); }));
     const std::string sent = TakeSent();
-    EXPECT_EQ(Count(sent, "ontinue   "), 1u) << key;
-    EXPECT_EQ(Count(sent, "Press any key"), 0u) << key;
+    EXPECT_EQ(Occurrences(sent, "ontinue   "), 1) << key;
+    EXPECT_EQ(Occurrences(sent, "Press any key"), 0) << key;
   }
 }
 
 TEST_F(ScoreCardTest, GameOverWithoutTheScoreCard) {
   WriteTotals({100});
-  Typed("xn");  // a key other than Y or N is passed over
+  CallerTypes(Keystrokes("xn"));  // a key other than Y or N is passed over
   EXPECT_TRUE(Ends([] { vl::GameOverScreen(); }));
   const std::string sent = TakeSent();
   EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kNormal);
@@ -148,7 +136,7 @@ TEST_F(ScoreCardTest, GameOverWithoutTheScoreCard) {
 
 TEST_F(ScoreCardTest, GameOverWithTheScoreCard) {
   WriteTotals({100});
-  Typed("yk");
+  CallerTypes(Keystrokes("yk"));
   EXPECT_TRUE(Ends([] { vl::GameOverScreen(); }));
   const std::string sent = TakeSent();
   EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kNormal);

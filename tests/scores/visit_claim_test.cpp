@@ -8,7 +8,7 @@
 #include <string>
 
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
 
 namespace {
 

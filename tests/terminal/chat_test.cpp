@@ -10,8 +10,8 @@
 #include "krv_lib/terminal/input.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/key_bursts.h"
-#include "terminal_fixture.h"
+#include "support/door/terminal_fixture.h"
+#include "support/platform/key_bursts.h"
 
 namespace {
 
@@ -23,31 +23,12 @@ class ChatTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    while (!krv::ReadLocalKey().empty()) {
-    }
     board_shown = true;
-  }
-  void TearDown() override {
-    while (!krv::ReadLocalKey().empty()) {
-    }
-    TerminalTest::TearDown();
-  }
-
-  // One key per wait: from the caller (c) or the sysop (s).
-  void Caller(const std::string& key) { CallerTypesLater(key); }
-  void Sysop(const std::string& key) {
-    WhileWaiting([key] { krv::PushLocalKeys(key); });
-  }
-  void CallerTypes(const std::string& text) {
-    for (char c : text) Caller(std::string(1, c));
-  }
-  void SysopTypes(const std::string& text) {
-    for (char c : text) Sysop(std::string(1, c));
   }
 
   // Runs the chat to the sysop's ESC and renders what the caller got.
   void Chat() {
-    Sysop(kEsc);
+    SysopTypes({kEsc});
     krv::SplitScreenChat();
     TakeSent();
   }
@@ -82,9 +63,9 @@ TEST_F(ChatTest, ScreenIsSplitInTwoHalves) {
 TEST_F(ChatTest, BytesTheCallerGets) {
   // Colours go out only for the frame and the chat colour at the start;
   // each character travels behind its position alone.
-  Caller("h");
-  Sysop("y");
-  Sysop(kEsc);
+  CallerTypes({"h"});
+  SysopTypes({"y"});
+  SysopTypes({kEsc});
   krv::SplitScreenChat();
   const std::string bar(79, ' ');
   const std::string frame = "\x1b[0;30m\x1b[47m";
@@ -96,8 +77,8 @@ TEST_F(ChatTest, BytesTheCallerGets) {
 }
 
 TEST_F(ChatTest, BothSidesTypeIntoTheirOwnHalf) {
-  CallerTypes("hi");
-  SysopTypes("yo");
+  CallerTypes(Keystrokes("hi"));
+  SysopTypes(Keystrokes("yo"));
   Chat();
   ExpectBoth(3, 1, " hi ");
   ExpectBoth(13, 1, " yo ");
@@ -108,8 +89,8 @@ TEST_F(ChatTest, BothSidesTypeIntoTheirOwnHalf) {
 }
 
 TEST_F(ChatTest, LongLineWrapsToColumnTwoOfTheNextRow) {
-  CallerTypes(std::string(75, 'a') + "b");
-  SysopTypes(std::string(75, 'c') + "d");
+  CallerTypes(Keystrokes(std::string(75, 'a') + "b"));
+  SysopTypes(Keystrokes(std::string(75, 'c') + "d"));
   Chat();
   ExpectBoth(3, 76, "a");
   ExpectBoth(3, 77, " ");
@@ -118,12 +99,12 @@ TEST_F(ChatTest, LongLineWrapsToColumnTwoOfTheNextRow) {
 }
 
 TEST_F(ChatTest, EnterOnTheLastRowClearsTheHalf) {
-  CallerTypes("top");
-  for (int i = 0; i < 8; ++i) Caller("\r");  // down to row 11
-  CallerTypes("last");
-  Caller("\r");
-  Caller("n");
-  SysopTypes("keep");
+  CallerTypes(Keystrokes("top"));
+  for (int i = 0; i < 8; ++i) CallerTypes({"\r"});  // down to row 11
+  CallerTypes(Keystrokes("last"));
+  CallerTypes({"\r"});
+  CallerTypes({"n"});
+  SysopTypes(Keystrokes("keep"));
   Chat();
   ExpectBoth(3, 1, " n   ");
   ExpectBoth(11, 1, std::string(79, ' '));
@@ -132,35 +113,35 @@ TEST_F(ChatTest, EnterOnTheLastRowClearsTheHalf) {
 }
 
 TEST_F(ChatTest, BackspaceErasesWithinEachHalf) {
-  Caller("\b");  // at the very start: nothing
-  Sysop("\b");
-  CallerTypes("ab");
-  Caller("\b");
-  Caller("\a");  // the bell erases too
-  Caller("c");
-  SysopTypes("xy");
-  Sysop("\b");
+  CallerTypes({"\b"});  // at the very start: nothing
+  SysopTypes({"\b"});
+  CallerTypes(Keystrokes("ab"));
+  CallerTypes({"\b"});
+  CallerTypes({"\a"});  // the bell erases too
+  CallerTypes({"c"});
+  SysopTypes(Keystrokes("xy"));
+  SysopTypes({"\b"});
   Chat();
   ExpectBoth(3, 1, " c ");
   ExpectBoth(13, 1, " x ");
 }
 
 TEST_F(ChatTest, BackspaceAtColumnTwoGoesUpARow) {
-  CallerTypes("ab");
-  Caller("\r");   // row 4: the Enter's space at column 1
-  Caller("\b");   // erases column 1 of row 4, position row 3 column 77
-  Caller("z");    // column 77 wraps: row 4 column 2
+  CallerTypes(Keystrokes("ab"));
+  CallerTypes({"\r"});   // row 4: the Enter's space at column 1
+  CallerTypes({"\b"});   // erases column 1 of row 4, position row 3 column 77
+  CallerTypes({"z"});    // column 77 wraps: row 4 column 2
   Chat();
   ExpectBoth(3, 1, " ab ");
   ExpectBoth(4, 1, " z ");
 }
 
 TEST_F(ChatTest, NothingStartsAtTheCallersEscapeOrTheSysopsExtendedKeys) {
-  Caller(kEsc);
-  WhileWaiting([this] { script.Advance(1); });  // a lone ESC, not a sequence's start
-  Sysop(std::string("\0;", 2));
-  Sysop(std::string("\0H", 2));
-  CallerTypes("k");
+  CallerTypes({kEsc});
+  WhileWaiting([this] { clock.Advance(1); });  // a lone ESC, not a sequence's start
+  SysopTypes({std::string("\0;", 2)});
+  SysopTypes({std::string("\0H", 2)});
+  CallerTypes({"k"});
   Chat();
   ExpectBoth(3, 1, " k ");
   ExpectBoth(13, 1, "   ");
@@ -168,16 +149,16 @@ TEST_F(ChatTest, NothingStartsAtTheCallersEscapeOrTheSysopsExtendedKeys) {
 }
 
 TEST_F(ChatTest, CallersCursorKeyIsWrittenAsItsName) {
-  Caller("\x1b[A");
-  Caller("!");
+  CallerTypes({"\x1b[A"});
+  CallerTypes({"!"});
   Chat();
   ExpectBoth(3, 2, "A!ROW_UP");
 }
 
 TEST_F(ChatTest, EveryKeyOfABurstIsWrittenInOrder) {
-  Caller("hello");
-  Caller("\x1b[D!\x1b[");  // a cursor key and a fragment are no letters
-  Caller("\r");
+  CallerTypes({"hello"});
+  CallerTypes({"\x1b[D!\x1b["});  // a cursor key and a fragment are no letters
+  CallerTypes({"\r"});
   Chat();
   ExpectBoth(3, 1, " helloA!ROW_LF");
   ExpectBoth(4, 1, "  ");
@@ -200,13 +181,13 @@ TEST_F(ChatTest, RandomBurstsShowWhatWasTyped) {
           row.replace(static_cast<std::size_t>(col++ - 1), key.size(), key);
         }
       }
-      Caller(RawBytes(burst));
+      CallerTypes({RawBytes(burst)});
     }
-    Caller(std::string(1, '\0'));  // the last burst may end in a fragment
+    CallerTypes({std::string(1, '\0')});  // the last burst may end in a fragment
     Chat();
     ExpectBoth(3, 1, row);
     ASSERT_FALSE(HasFailure()) << "round " << round;
-    ASSERT_TRUE(script.events.empty());
+    ASSERT_TRUE(clock.Idle());
   }
 }
 
@@ -214,7 +195,7 @@ TEST_F(ChatTest, ACallerWhoNeverStopsSendingStillMeetsTheTimeLimit) {
   std::vector<int> exit_reasons;
   krv::Hooks().ExitDoor = [&](krv::ExitReason reason) { exit_reasons.push_back(static_cast<int>(reason)); };
   StartSession(1);
-  UseCaller(std::make_unique<FloodingLine>(script, "flood\x1b[A", 600));
+  UseCaller(std::make_unique<FloodingLine>(clock, "flood\x1b[A", 600));
   const double end = krv::visit.SessionEnd;
   EXPECT_TRUE(Ends([] { krv::SplitScreenChat(); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{9});
@@ -222,14 +203,14 @@ TEST_F(ChatTest, ACallerWhoNeverStopsSendingStillMeetsTheTimeLimit) {
 }
 
 TEST_F(ChatTest, F7DuringAnInputEndsItWithEndChat) {
-  Sysop(std::string("\0A", 2));
-  CallerTypes("hey");
-  WhileWaiting([this] { script.Advance(30); });
-  Sysop(kEsc);
-  CallerTypesLater("q");
+  SysopTypes({std::string("\0A", 2)});
+  CallerTypes(Keystrokes("hey"));
+  WhileWaiting([this] { clock.Advance(30); });
+  SysopTypes({kEsc});
+  CallerTypes({"q"});
   krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "END_CHAT");
-  EXPECT_EQ(script.events.size(), 1u) << "the board must come back without waiting for a key";
+  EXPECT_EQ(clock.Pending(), 1u) << "the board must come back without waiting for a key";
   EXPECT_FALSE(krv::visit.ChatEnded);
   EXPECT_TRUE(krv::BoardShown());
   EXPECT_EQ(krv::visit.LastActivity, static_cast<std::int32_t>(krv::DayClock()));
@@ -238,7 +219,7 @@ TEST_F(ChatTest, F7DuringAnInputEndsItWithEndChat) {
 }
 
 TEST_F(ChatTest, KeyLeftByTheChatComesFirstThenEndChat) {
-  Sysop(std::string("\0A", 2));
+  SysopTypes({std::string("\0A", 2)});
   WhileWaiting([this] {
     caller().Feed("q");
     krv::PushLocalKeys(kEsc);
@@ -251,7 +232,7 @@ TEST_F(ChatTest, KeyLeftByTheChatComesFirstThenEndChat) {
 
 TEST_F(ChatTest, LocalChatWritesOnlyTheSysopsScreen) {
   MakeLocal();
-  SysopTypes("solo");
+  SysopTypes(Keystrokes("solo"));
   Chat();
   EXPECT_EQ(Screen().Text(13, 2, 4), "solo");
   EXPECT_EQ(caller_screen.Text(13, 2, 4), "    ");

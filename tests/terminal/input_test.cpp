@@ -13,8 +13,8 @@
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/key_bursts.h"
-#include "terminal_fixture.h"
+#include "support/door/terminal_fixture.h"
+#include "support/platform/key_bursts.h"
 
 namespace {
 
@@ -29,23 +29,8 @@ class InputTest : public TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    while (!krv::ReadLocalKey().empty()) {
-    }
     krv::Hooks().ExitDoor = [this](krv::ExitReason reason) { exit_reasons.push_back(static_cast<int>(reason)); };
     krv::Hooks().WriteLog = [this](krv::ExitReason reason) { logged.push_back(static_cast<int>(reason)); };
-  }
-  void TearDown() override {
-    while (!krv::ReadLocalKey().empty()) {
-    }
-    TerminalTest::TearDown();
-  }
-
-  // Each key arrives on its own, while the door waits.
-  void CallerTypesEachLater(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) CallerTypesLater(key);
-  }
-  void SysopTypesLater(const std::string& keys) {
-    WhileWaiting([keys] { krv::PushLocalKeys(keys); });
   }
 
   std::string ReadField(int row, int& col, int max_len, int char_class, int positioned_echo = 0,
@@ -89,14 +74,14 @@ TEST_F(InputTest, EnterSplitAcrossTwoInputsIsOneEnter) {
     std::string enter;
   } cases[] = {{"\r\n"}, {std::string("\r\0", 2)}};
   for (const auto& c : cases) {
-    CallerTypesLater(c.enter.substr(0, 1));
+    CallerTypes({c.enter.substr(0, 1)});
     krv::GetKey(krv::KeyClass::kAny);
     EXPECT_EQ(krv::visit.InKey, "\r");
-    CallerTypesLater(c.enter.substr(1));
-    CallerTypesLater("k");
+    CallerTypes({c.enter.substr(1)});
+    CallerTypes({"k"});
     krv::GetKey(krv::KeyClass::kAny);
     EXPECT_EQ(krv::visit.InKey, "k") << "a second Enter from " << (c.enter[1] == '\n' ? "LF" : "NUL");
-    script.events.clear();
+    clock.ForgetPending();
   }
 }
 
@@ -113,16 +98,16 @@ TEST_F(InputTest, OneKeyReadsFilterByClass) {
   for (const auto& c : cases) {
     // The sentinel every class takes follows the key under test.
     std::string sentinel = c.char_class == 3 ? "0" : "Q";
-    CallerTypesEachLater({c.key, sentinel});
+    CallerTypes({c.key, sentinel});
     krv::GetKey(static_cast<krv::KeyClass>(c.char_class));
     std::string expected = c.accepted ? (c.key == "\x1b[A" ? "ARROW_UP" : c.key) : sentinel;
     EXPECT_EQ(krv::visit.InKey, expected) << c.char_class << " " << c.key;
-    script.events.clear();
+    clock.ForgetPending();
   }
 }
 
 TEST_F(InputTest, GetKeyWritesItsPromptFirst) {
-  CallerTypesLater("y");
+  CallerTypes({"y"});
   krv::GetKey(krv::KeyClass::kLetters, "Choose: ");
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 8), "Choose: ");
@@ -132,7 +117,7 @@ TEST_F(InputTest, GetKeyWritesItsPromptFirst) {
 
 TEST_F(InputTest, KeysSentBeforeTheInputAreDropped) {
   caller().Feed("n");
-  CallerTypesLater("y");
+  CallerTypes({"y"});
   krv::GetKey(krv::KeyClass::kLetters);
   EXPECT_EQ(krv::visit.InKey, "y");
 }
@@ -140,7 +125,7 @@ TEST_F(InputTest, KeysSentBeforeTheInputAreDropped) {
 TEST_F(InputTest, DigitFieldTakesOnlyWhatFits) {
   for (int echo : {0, 1}) {
     SCOPED_TRACE(echo ? "positioned echo" : "plain echo");
-    CallerTypesEachLater({"1", "x", "2", "3", "\r"});
+    CallerTypes({"1", "x", "2", "3", "\r"});
     int col = 28;
     EXPECT_EQ(ReadField(15, col, 2, 3, echo), "12");
     EXPECT_EQ(col, 30);
@@ -164,12 +149,12 @@ TEST_F(InputTest, FieldTakesEveryKeyOfABurstInOrder) {
       {{"4\x1b[", "\r"}, "4"},  // a fragment cut off by Enter
   };
   for (const auto& c : cases) {
-    CallerTypesEachLater(c.writes);
+    CallerTypes(c.writes);
     int col = 28;
     EXPECT_EQ(ReadField(15, col, 2, 3), c.text) << testing::PrintToString(c.writes);
     TakeSent();
     EXPECT_EQ(caller_screen.Text(15, 28, 2), (c.text + "  ").substr(0, 2));
-    script.events.clear();
+    clock.ForgetPending();
   }
 }
 
@@ -189,11 +174,11 @@ TEST_F(InputTest, RandomBurstsInAFieldKeepOnlyTheDigitsTyped) {
     }
     // NUL first: the last burst may end in a fragment.
     writes.push_back(std::string(1, '\0') + "\r");
-    CallerTypesEachLater(writes);
+    CallerTypes(writes);
     int col = 28;
     ASSERT_EQ(ReadField(15, col, 2, 3), expected) << testing::PrintToString(writes);
     ASSERT_EQ(col, 28 + static_cast<int>(expected.size()));
-    ASSERT_TRUE(script.events.empty());
+    ASSERT_TRUE(clock.Idle());
   }
 }
 
@@ -204,7 +189,7 @@ TEST_F(InputTest, ACallerWhoNeverStopsSendingStillMeetsTheTimeLimit) {
     SCOPED_TRACE(max_len == 1 ? "one key" : "field");
     exit_reasons.clear();
     StartSession(1);
-    UseCaller(std::make_unique<FloodingLine>(script, "x7\x1b[D", 600));
+    UseCaller(std::make_unique<FloodingLine>(clock, "x7\x1b[D", 600));
     const double end = krv::visit.SessionEnd;
     int col = 28;
     EXPECT_TRUE(Ends([&] {
@@ -216,18 +201,18 @@ TEST_F(InputTest, ACallerWhoNeverStopsSendingStillMeetsTheTimeLimit) {
 }
 
 TEST_F(InputTest, EnterEndsAFieldOrIsTheKey) {
-  CallerTypesLater("\r");
+  CallerTypes({"\r"});
   int col = 10;
   EXPECT_EQ(ReadField(5, col, 4, 0), "");
   EXPECT_EQ(col, 10);
 
-  CallerTypesLater("\r");
+  CallerTypes({"\r"});
   krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "\r");
 }
 
 TEST_F(InputTest, BackspaceErasesOnBothScreens) {
-  CallerTypesEachLater({"\b", "1", "2", "\b", "3", "\a", "\a", "\a", "4", "5", "\r"});
+  CallerTypes({"\b", "1", "2", "\b", "3", "\a", "\a", "\a", "4", "5", "\r"});
   int col = 20;
   EXPECT_EQ(ReadField(8, col, 3, 3), "45");
   EXPECT_EQ(col, 22);
@@ -240,7 +225,7 @@ TEST_F(InputTest, DefaultTextIsReplacedByTheFirstKey) {
   for (int echo : {0, 1}) {
     SCOPED_TRACE(echo ? "positioned echo" : "plain echo");
     caller_screen.Feed("\x1b[2J");
-    CallerTypesEachLater({"X", "\r"});
+    CallerTypes({"X", "\r"});
     int col = 10;
     EXPECT_EQ(ReadField(5, col, 4, 0, echo, "AB"), "X");
     EXPECT_EQ(col, 11);
@@ -259,7 +244,7 @@ TEST_F(InputTest, DefaultTextWaitsBehindItselfAndBackspaceEditsIt) {
     EXPECT_TRUE(Screen().CursorVisible());
     caller().Feed("\b");
   });
-  CallerTypesLater("\r");
+  CallerTypes({"\r"});
   int col = 10;
   EXPECT_EQ(ReadField(5, col, 4, 0, 0, "AB"), "A");
   EXPECT_EQ(col, 11);
@@ -268,22 +253,22 @@ TEST_F(InputTest, DefaultTextWaitsBehindItselfAndBackspaceEditsIt) {
 }
 
 TEST_F(InputTest, UntouchedDefaultIsReturnedByEnter) {
-  CallerTypesLater("\r");
+  CallerTypes({"\r"});
   int col = 3;
   EXPECT_EQ(ReadField(2, col, 2, 3, 0, "17"), "17");
   EXPECT_EQ(col, 5);
 }
 
 TEST_F(InputTest, CursorKeyNamesAreNotTypedIntoAField) {
-  CallerTypesEachLater({"a", "\x1b[C", "b", "\r"});
+  CallerTypes({"a", "\x1b[C", "b", "\r"});
   int col = 1;
   EXPECT_EQ(ReadField(3, col, 10, 0), "ab");
   EXPECT_EQ(col, 3);
 }
 
 TEST_F(InputTest, LocalCursorKeyEndsAField) {
-  CallerTypesLater("4");
-  SysopTypesLater(kLocalUp);
+  CallerTypes({"4"});
+  SysopTypes({kLocalUp});
   int col = 28;
   EXPECT_EQ(ReadField(15, col, 2, 3), "ARROW_UP");
 }
@@ -307,7 +292,7 @@ TEST_F(InputTest, LocalKeysAndExtendedKeys) {
       {kF1, 0, ";"},
   };
   for (const auto& c : cases) {
-    SysopTypesLater(c.typed);
+    SysopTypes({c.typed});
     krv::GetKey(static_cast<krv::KeyClass>(c.char_class));
     EXPECT_EQ(krv::visit.InKey, c.key) << c.key;
   }
@@ -317,7 +302,7 @@ TEST_F(InputTest, LocalKeysAndExtendedKeys) {
 
 TEST_F(InputTest, F1OnTheBoardAddsAMinuteThenGoesOnAsItsKey) {
   board_shown = true;
-  SysopTypesLater(kF1);
+  SysopTypes({kF1});
   krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, ";");
   EXPECT_EQ(krv::visit.SecondsLeft, 3660);
@@ -327,14 +312,14 @@ TEST_F(InputTest, F1OnTheBoardAddsAMinuteThenGoesOnAsItsKey) {
 TEST_F(InputTest, TypedAheadSysopKeysActButOtherKeysAreDropped) {
   board_shown = true;
   krv::PushLocalKeys("xy" + kF1);
-  CallerTypesLater("z");
+  CallerTypes({"z"});
   krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "z");
   EXPECT_EQ(krv::visit.SecondsLeft, 3660);
 }
 
 TEST_F(InputTest, F10EndsTheVisitFromAnyInput) {
-  SysopTypesLater(kF10);
+  SysopTypes({kF10});
   EXPECT_TRUE(Ends([] { krv::GetKey(krv::KeyClass::kAlphanumeric); }));
   EXPECT_EQ(logged, std::vector<int>{10});
   EXPECT_TRUE(exit_reasons.empty());
@@ -344,12 +329,12 @@ TEST_F(InputTest, InactivityEndsTheVisitAfterFiveMinutesOfSleep) {
   double start = krv::DayClock();
   EXPECT_TRUE(Ends([] { krv::GetKey(krv::KeyClass::kAny); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{7});
-  double waited = std::accumulate(script.waits.begin(), script.waits.end(), 0.0);
+  double waited = std::accumulate(clock.waits.begin(), clock.waits.end(), 0.0);
   EXPECT_NEAR(waited, 300.0, 0.1);
   EXPECT_NEAR(krv::DayClock() - start, 300.0, 0.1);
   // It slept until something could change (the minutes shown, the
   // deadline), never on a short tick.
-  EXPECT_LE(script.waits.size(), 7u);
+  EXPECT_LE(clock.waits.size(), 7u);
   TakeSent();
   EXPECT_EQ(caller_screen.Text(1, 1, 22), "No input in 5 minutes!");
   EXPECT_EQ(caller_screen.Foreground(1, 13), 4);
@@ -379,8 +364,8 @@ TEST_F(InputTest, KeyboardWhoseTerminalHungUpDoesNotSpinTheWait) {
 
 TEST_F(InputTest, KeyTimeRoundedUpIsNotMistakenForMidnight) {
   // 12:00:00.7 is second 43201 once rounded: the idle time starts below 0.
-  script.SetTimeOfDay(12, 0, 0, 0.7);
-  CallerTypesLater("k");
+  clock.SetTimeOfDay(12, 0, 0, 0.7);
+  CallerTypes({"k"});
   EXPECT_FALSE(Ends([] { krv::GetKey(krv::KeyClass::kAny); }));
   EXPECT_EQ(krv::visit.InKey, "k");
   EXPECT_TRUE(exit_reasons.empty());
@@ -388,7 +373,7 @@ TEST_F(InputTest, KeyTimeRoundedUpIsNotMistakenForMidnight) {
 
 TEST_F(InputTest, EveryKeyRestartsTheInactivityPeriod) {
   WhileWaiting([this] {
-    script.Advance(250);
+    clock.Advance(250);
     caller().Feed("1");
   });
   int col = 1;
@@ -399,7 +384,7 @@ TEST_F(InputTest, EveryKeyRestartsTheInactivityPeriod) {
 }
 
 TEST_F(InputTest, InactivityCountsOnAcrossMidnight) {
-  script.SetTimeOfDay(23, 58, 0);
+  clock.SetTimeOfDay(23, 58, 0);
   StartSession(60);
   EXPECT_TRUE(Ends([] { krv::GetKey(krv::KeyClass::kAny); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{7});
@@ -416,16 +401,16 @@ TEST_F(InputTest, WarningsComeOncePerMinuteUntilTheTimeIsUp) {
   EXPECT_EQ(exit_reasons, std::vector<int>{9});
   EXPECT_EQ(warnings, 4);  // at 3, 2, 1 and 0 minutes left
   EXPECT_NEAR(krv::DayClock() - start, 241.0, 0.6);
-  EXPECT_LE(script.waits.size(), 12u);
+  EXPECT_LE(clock.waits.size(), 12u);
 }
 
 TEST_F(InputTest, CallersColoursComeBackAfterTheWarning) {
   board_shown = true;
   StartSession(4);
   krv::SetColor(krv::Colour::kLightGreen, krv::Colour::kBlue);
-  WhileWaiting([this] { script.Advance(1); });  // 3 minutes left: the warning
-  WhileWaiting([this] { script.Advance(3); });  // the warning's pause runs out
-  CallerTypesLater("k");
+  WhileWaiting([this] { clock.Advance(1); });  // 3 minutes left: the warning
+  WhileWaiting([this] { clock.Advance(3); });  // the warning's pause runs out
+  CallerTypes({"k"});
   krv::GetKey(krv::KeyClass::kAny);
   EXPECT_EQ(krv::visit.InKey, "k");
   TakeSent();

@@ -6,7 +6,7 @@
 #include "krv_lib/platform/local_screen.h"
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
 
 namespace {
 

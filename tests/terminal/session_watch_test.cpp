@@ -22,7 +22,7 @@
 #include "krv_lib/terminal/time_limit.h"
 #include "krv_lib/terminal/visit_end.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "terminal_fixture.h"
+#include "support/door/terminal_fixture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class SessionWatchTest : public TerminalTest {
   // A visit that began at hh:mm:00 with `minutes`, cut as start-up cuts a
   // multi-node visit at 23:59:55.
   void StartAt(int hour, int minute, int minutes, bool multi_node) {
-    script.SetTimeOfDay(hour, minute, 0);
+    clock.SetTimeOfDay(hour, minute, 0);
     krv::visit.MultiNode = multi_node;
     StartSession(minutes);
     if (multi_node && krv::visit.SessionEnd > 86395) {
@@ -123,8 +123,8 @@ TEST_F(SessionWatchTest, HangupSignalWhileIdleEndsTheVisitInsteadOfWaitingOn) {
     krv::ClearHangupSignal();
     EXPECT_TRUE(ended);
     EXPECT_EQ(exit_reasons, std::vector<int>{8});
-    EXPECT_LE(script.waits.size(), 3u);
-    script.waits.clear();
+    EXPECT_LE(clock.waits.size(), 3u);
+    clock.waits.clear();
   }
 }
 
@@ -143,7 +143,7 @@ TEST_F(SessionWatchTest, SingleNodeVisitRunsOnPastMidnight) {
       {0, 19, 30, 0, false},   {0, 20, 0, 0, true},
   };
   for (const TimeCheck& c : checks) {
-    script.SetTimeOfDay(c.hour, c.minute, c.second);
+    clock.SetTimeOfDay(c.hour, c.minute, c.second);
     bool ended = Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kForced); });
     EXPECT_EQ(ended, c.ends) << c.hour << ":" << c.minute << ":" << c.second;
     EXPECT_EQ(krv::visit.MinutesLeft, c.minutes_left) << c.hour << ":" << c.minute;
@@ -160,7 +160,7 @@ TEST_F(SessionWatchTest, MultiNodeVisitEndsBeforeMidnight) {
       {23, 59, 56, -1, true},
   };
   for (const TimeCheck& c : checks) {
-    script.SetTimeOfDay(c.hour, c.minute, c.second);
+    clock.SetTimeOfDay(c.hour, c.minute, c.second);
     EXPECT_EQ(Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange); }), c.ends) << c.minute << ":" << c.second;
     EXPECT_EQ(krv::visit.MinutesLeft, c.minutes_left);
   }
@@ -171,7 +171,7 @@ TEST_F(SessionWatchTest, MultiNodeCheckThatComesAfterMidnightStillEndsTheVisit) 
   // Nothing checked the time between 23:59:55 and midnight (a long file
   // wait, say): the visit must not gain a whole day.
   StartAt(23, 50, 30, true);
-  script.SetTimeOfDay(0, 0, 3);
+  clock.SetTimeOfDay(0, 0, 3);
   EXPECT_TRUE(Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange); }));
   EXPECT_EQ(exit_reasons, std::vector<int>{9});
 }
@@ -179,7 +179,7 @@ TEST_F(SessionWatchTest, MultiNodeCheckThatComesAfterMidnightStillEndsTheVisit) 
 TEST_F(SessionWatchTest, TimeUpInStartUpWaitsForTheGame) {
   StartSession(0);
   krv::visit.SessionPhase = krv::VisitPhase::kStartup;
-  script.Advance(1);
+  clock.Advance(1);
   EXPECT_FALSE(Ends([] { krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange); }));
   EXPECT_EQ(krv::visit.ExitReason, krv::ExitReason::kTimeLimit);
   krv::visit.SessionPhase = krv::VisitPhase::kGame;
@@ -190,7 +190,7 @@ TEST_F(SessionWatchTest, TimeUpInStartUpWaitsForTheGame) {
 }
 
 TEST_F(SessionWatchTest, UnforcedCheckWithinTheMinuteDoesNothing) {
-  script.Advance(0.4);
+  clock.Advance(0.4);
   auto version = Screen().Version();
   krv::CheckTimeLimit(krv::TimeCheck::kWhenMinutesChange);
   EXPECT_EQ(TakeSent(), "");
@@ -200,7 +200,7 @@ TEST_F(SessionWatchTest, UnforcedCheckWithinTheMinuteDoesNothing) {
 TEST_F(SessionWatchTest, FullCheckRewritesTheDisplaysAndPutsEverythingBack) {
   board_shown = true;
   StartSession(45);
-  script.Advance(90);  // 43 minutes 30 seconds left, 1.5 minutes spent
+  clock.Advance(90);  // 43 minutes 30 seconds left, 1.5 minutes spent
   krv::SetColor(krv::Colour::kLightGreen, krv::Colour::kBlue);
   Screen().MoveCursor(7, 33);
   TakeSent();
@@ -251,16 +251,16 @@ TEST_F(SessionWatchTest, WaitUntilTheMinutesLeftChange) {
   krv::visit.SessionPhase = krv::VisitPhase::kStartup;  // the checks below must not end the visit
   for (int left : {3600, 3599, 3541, 3540, 121, 61, 60, 1, 0, -30}) {
     for (double fraction : {0.0, 0.3, 0.5, 0.7}) {
-      script.SetTimeOfDay(12, 0, 0, fraction);
+      clock.SetTimeOfDay(12, 0, 0, fraction);
       krv::visit.SessionEnd = krv::visit.SessionStart + left;
       krv::CheckTimeLimit(krv::TimeCheck::kForced);
       int before = krv::visit.MinutesLeft;
       double wait = krv::SecondsUntilNextMinuteChange();
       EXPECT_LE(wait, 60.001) << left << " " << fraction;
-      script.Advance(wait - 0.01);
+      clock.Advance(wait - 0.01);
       krv::CheckTimeLimit(krv::TimeCheck::kForced);
       EXPECT_EQ(krv::visit.MinutesLeft, before) << left << " " << fraction;
-      script.Advance(0.01);
+      clock.Advance(0.01);
       krv::CheckTimeLimit(krv::TimeCheck::kForced);
       EXPECT_EQ(krv::visit.MinutesLeft, before - 1) << left << " " << fraction;
     }
@@ -289,7 +289,7 @@ TEST_F(SessionWatchTest, TimeUpAndDownStayWithinTheirCaps) {
   };
   board_shown = true;
   for (const auto& c : cases) {
-    script.SetTimeOfDay(c.hour, c.minute, 0);
+    clock.SetTimeOfDay(c.hour, c.minute, 0);
     krv::visit.MultiNode = c.multi_node;
     krv::visit.SessionStart = c.hour * 3600 + c.minute * 60;
     krv::visit.SessionEnd = krv::visit.SessionStart + c.seconds_left;
@@ -411,18 +411,18 @@ TEST_F(SessionWatchTest, TimeWarningOffTheBoardOnlyClearsTheFlag) {
 
 TEST_F(SessionWatchTest, UnbreakablePauseSleepsThroughKeys) {
   double start = krv::DayClock();
-  CallerTypesLater("x");
+  CallerTypes({"x"});
   krv::Pause(2, krv::PauseKind::kSleepThroughKeys);
   EXPECT_NEAR(krv::DayClock() - start, 2.0, 1e-6);
   EXPECT_EQ(krv::visit.InKey, "");
   EXPECT_TRUE(caller().DataWaiting());
-  EXPECT_LE(script.waits.size(), 3u);
+  EXPECT_LE(clock.waits.size(), 3u);
 }
 
 TEST_F(SessionWatchTest, BreakablePauseEndsAtTheFirstKeyAndKeepsIt) {
   caller().Feed("old");  // typed before the pause: dropped
   double start = krv::DayClock();
-  CallerTypesLater("k");
+  CallerTypes({"k"});
   krv::Pause(2, krv::PauseKind::kKeyEndsIt);
   EXPECT_EQ(krv::visit.InKey, "k");
   EXPECT_LT(krv::DayClock() - start, 2.0);
@@ -436,11 +436,11 @@ TEST_F(SessionWatchTest, PauseOnALineAtItsEndReturnsAtOnceWithoutSpinning) {
   krv::UseConnection(std::make_unique<krv::StdioConnection>(in[0], out[1]));
   for (int breakable : {0, 1}) {
     SCOPED_TRACE(breakable);
-    script.waits.clear();
+    clock.waits.clear();
     double start = krv::DayClock();
     krv::Pause(3, static_cast<krv::PauseKind>(breakable));
     EXPECT_EQ(krv::DayClock() - start, 0.0);
-    EXPECT_LE(script.waits.size(), 1u);
+    EXPECT_LE(clock.waits.size(), 1u);
   }
   krv::UseConnection(nullptr);
   for (int fd : {in[0], out[0], out[1]}) close(fd);
@@ -448,11 +448,11 @@ TEST_F(SessionWatchTest, PauseOnALineAtItsEndReturnsAtOnceWithoutSpinning) {
 
 TEST_F(SessionWatchTest, PauseAcrossMidnightLastsItsLength) {
   for (int breakable : {0, 1}) {
-    script.SetTimeOfDay(23, 59, 59);
-    script.waits.clear();
+    clock.SetTimeOfDay(23, 59, 59);
+    clock.waits.clear();
     krv::Pause(3, static_cast<krv::PauseKind>(breakable));
     EXPECT_NEAR(krv::DayClock(), 2.0, 1e-6) << breakable;
-    double waited = std::accumulate(script.waits.begin(), script.waits.end(), 0.0);
+    double waited = std::accumulate(clock.waits.begin(), clock.waits.end(), 0.0);
     EXPECT_NEAR(waited, 3.0, 1e-6) << breakable;
   }
 }

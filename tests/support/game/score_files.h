@@ -1,11 +1,10 @@
 // Building and reading the score files in a test's current directory.
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/platform/files.h"
 #include "vexalorn/scores/maintenance.h"
 #include "vexalorn/scores/player_file.h"
 
@@ -26,25 +25,13 @@ inline vl::PlayerRecord Player(const std::string& name, std::int32_t score, std:
   return p;
 }
 
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void Spill(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 inline void WritePlayers(const std::vector<vl::PlayerRecord>& players) {
   std::string bytes;
   for (const auto& p : players) bytes += vl::EncodePlayerRecord(p);
-  Spill("VEXALORN.DAT", bytes);
+  WriteFile("VEXALORN.DAT", bytes);
 }
 
-inline std::vector<vl::PlayerRecord> ReadPlayers() { return vl::DecodePlayerFile(Slurp("VEXALORN.DAT")); }
+inline std::vector<vl::PlayerRecord> ReadPlayers() { return vl::DecodePlayerFile(ReadFile("VEXALORN.DAT")); }
 
 inline vl::ChampionRecord Champion(const std::string& last_name, std::int32_t last_score,
                                    const std::string& rollover, const std::string& all_name,
@@ -59,8 +46,8 @@ inline vl::ChampionRecord Champion(const std::string& last_name, std::int32_t la
   return c;
 }
 
-inline void WriteChampion(const vl::ChampionRecord& c) { Spill("VEXALORN.CHP", vl::EncodeChampionRecord(c)); }
-inline vl::ChampionRecord ReadChampion() { return vl::DecodeChampionRecord(Slurp("VEXALORN.CHP")); }
+inline void WriteChampion(const vl::ChampionRecord& c) { WriteFile("VEXALORN.CHP", vl::EncodeChampionRecord(c)); }
+inline vl::ChampionRecord ReadChampion() { return vl::DecodeChampionRecord(ReadFile("VEXALORN.CHP")); }
 
 // Text padded to a record field's width.
 inline std::string Field(const std::string& text, std::size_t width) {

@@ -1,4 +1,4 @@
-#include "support/caller_screen.h"
+#include "support/platform/caller_screen.h"
 
 #include <vterm.h>
 

@@ -1,4 +1,4 @@
-#include "support/foreign_lock.h"
+#include "support/platform/foreign_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "support/door_process.h"
+#include "support/e2e/door_process.h"
 
 // Returns once the door has sent nothing for `quiet_seconds`.
 void WaitUntilQuiet(DoorProcess& door, double quiet_seconds = 0.05);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/caller_screen.h"
+#include "support/platform/caller_screen.h"
 
 struct DoorProcessOptions {
   std::string dir;                       // current directory of the door
@@ -75,27 +75,3 @@ class DoorProcess {
   std::string errors_;
   CallerScreen screen_;
 };
-
-// In a child process: makes `tty` the controlling terminal of a new session
-// whose leader stands for an interactive shell, and returns in a job of it
-// (its own process group, in the terminal's foreground), as a shell with job
-// control runs a command line. The shell process waits for the job and ends
-// with its status.
-void BecomeShellJob(int tty);
-
-// A door directory in /tmp with a 13-line configuration VEXALORN.CFG
-// (CR LF ends) and, when given, a drop file. Removed by the destructor.
-struct DoorDir {
-  explicit DoorDir(const std::vector<std::string>& config_lines);
-  ~DoorDir();
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-  std::string path;
-};
-
-// Configuration lines for a caller on stdin/stdout with DOOR.SYS in the door
-// directory; `overrides` replaces lines by number (1-13).
-std::vector<std::string> StdioConfig(const std::map<int, std::string>& overrides = {});
-// A DOOR.SYS for a remote caller with the given name, minutes and colour.
-std::string DoorSys(const std::string& name, int minutes, bool colour);

@@ -1,11 +1,6 @@
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 #include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/console.h"
@@ -18,6 +13,12 @@
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/game_state.h"
+
+std::vector<std::string> Keystrokes(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
 
 void DoorTest::SetUp() {
   krv::ResetVisitState();
@@ -39,16 +40,17 @@ void DoorTest::SetUp() {
   krv::visit.LineOpen = true;
   krv::visit.LocalMode = false;
   krv::visit.DisplayMode = krv::DisplayMode::kColour;
-  char tmpl[] = "/tmp/vl_test_XXXXXX";
-  dir = mkdtemp(tmpl);
-  old_cwd_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  door_dir_ = std::make_unique<DoorDir>();
+  dir = door_dir_->path;
+  in_door_dir_ = std::make_unique<InDirectory>(dir);
 }
 
 void DoorTest::TearDown() {
-  std::filesystem::current_path(old_cwd_);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  // Keys the sysop typed that the test left unread.
+  while (!krv::ReadLocalKey().empty()) {
+  }
+  in_door_dir_.reset();
+  door_dir_.reset();
   krv::UseConnection(nullptr);
   krv::UseClock(nullptr);
   krv::InstallErrorHook(nullptr);
@@ -70,6 +72,16 @@ std::string DoorTest::TakeSent() {
   return bytes;
 }
 
+void DoorTest::CallerTypes(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) clock.Type([this, key] { caller().Feed(key); });
+}
+
+void DoorTest::SysopTypes(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) clock.Type([key] { krv::PushLocalKeys(key); });
+}
+
+void DoorTest::WhileWaiting(std::function<void()> event) { clock.Then(std::move(event)); }
+
 bool DoorTest::Ends(const std::function<void()>& fn) {
   try {
     fn();
@@ -84,14 +96,11 @@ void DoorTest::MakeLocal() {
   krv::visit.LineOpen = false;
 }
 
-void DoorTest::WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out << bytes;
+void DoorTest::WriteConfig(const std::vector<std::string>& lines, const std::string& name) const {
+  door_dir_->WriteConfig(lines, name);
 }
 
-std::string DoorTest::ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+std::string DoorTest::InDir(std::string text) const {
+  for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
+  return text;
 }

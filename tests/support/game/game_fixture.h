@@ -1,70 +1,37 @@
-// A door with the game's state fresh, a caller who types scripted keys, and
-// helpers to lay out a known hand.
+// A door with the game's state fresh, a caller whose scripted keys come
+// only when the game asks for one (the shuffle's pause would swallow them),
+// and helpers to lay out a known hand.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "krv_lib/platform/console.h"
 #include "krv_lib/platform/wait.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door_fixture.h"
+#include "support/door/door_fixture.h"
 #include "vexalorn/game/board.h"
 #include "vexalorn/game/cards.h"
 #include "vexalorn/game/hand_state.h"
 #include "vexalorn/game/tree.h"
 #include "vexalorn/game_state.h"
 
-// Types the next scripted key when the door is about to block for input, as
-// a caller at the keyboard would: ReadInput drops keys typed ahead, so a key
-// fed before the call would be lost. It also notes how deep the stack is at
-// every input wait.
-class Typist : public krv::InputSource {
+// Notes how deep the stack is each time the door looks for input, so a test
+// can tell a game loop that returns to its caller from one that recurses.
+class StackWatch : public krv::InputSource {
  public:
-  explicit Typist(krv::MemoryConnection& line) : line_(line) {}
   int PollFd() const override { return -1; }
   bool HasBufferedInput() override {
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (lowest_frame_ == 0 || here < lowest_frame_) lowest_frame_ = here;
     if (here > highest_frame_) highest_frame_ = here;
-    if (keys_.empty() || line_.DataWaiting() || krv::LocalKeyWaiting()) return false;
-    const Key key = keys_.front();
-    keys_.pop_front();
-    if (key.local) {
-      krv::PushLocalKeys(key.text);
-    } else {
-      line_.Feed(key.text);
-    }
-    ++typed_;
-    return true;
+    return false;
   }
-  // Keys from the caller's terminal, one per input wait.
-  void Type(const std::string& key) { keys_.push_back({key, false}); }
-  void Type(const std::vector<std::string>& keys) {
-    for (const auto& key : keys) Type(key);
-  }
-  void Type(std::initializer_list<const char*> keys) {
-    for (const char* key : keys) Type(std::string(key));
-  }
-  // A key on the sysop's keyboard (an extended key is 0 and its scan character).
-  void TypeLocal(const std::string& key) { keys_.push_back({key, true}); }
-  bool Idle() const { return keys_.empty(); }
-  int typed() const { return typed_; }
   // Bytes of stack between the shallowest and the deepest input wait seen.
-  std::uintptr_t StackSpread() const { return highest_frame_ - lowest_frame_; }
-  void ResetStackWatch() { lowest_frame_ = highest_frame_ = 0; }
+  std::uintptr_t Spread() const { return highest_frame_ - lowest_frame_; }
 
  private:
-  struct Key {
-    std::string text;
-    bool local;
-  };
-  krv::MemoryConnection& line_;
-  std::deque<Key> keys_;
-  int typed_ = 0;
   std::uintptr_t lowest_frame_ = 0, highest_frame_ = 0;
 };
 
@@ -72,8 +39,9 @@ class GameTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    typist_ = std::make_unique<Typist>(caller());
-    krv::RegisterInputSource(typist_.get());
+    // Before the keys' own source, so it sees every look for input they do.
+    krv::RegisterInputSource(&stack_watch);
+    clock.KeysOnlyWhenAskedFor();
     vl::InstallBoardHooks();
     for (auto& slot : vl::DealtDeck) slot.reset();
     for (auto& slot : vl::OrderedDeck) slot.reset();
@@ -89,11 +57,9 @@ class GameTest : public DoorTest {
     vl::game.HandsAllowed = 3;
   }
   void TearDown() override {
-    krv::UnregisterInputSource(typist_.get());
+    krv::UnregisterInputSource(&stack_watch);
     DoorTest::TearDown();
   }
-
-  Typist& typist() { return *typist_; }
 
   // Deals a hand whose ranks are given by dealt position 1..52 (index 0 of
   // `ranks` is position 1); suits run round so cards stay distinguishable.
@@ -134,6 +100,5 @@ class GameTest : public DoorTest {
     return caller_screen.Text(row, col, count);
   }
 
- private:
-  std::unique_ptr<Typist> typist_;
+  StackWatch stack_watch;
 };

@@ -1,4 +1,4 @@
-#include "support/watching_monitor.h"
+#include "support/platform/watching_monitor.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

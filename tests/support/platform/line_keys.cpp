@@ -1,4 +1,4 @@
-#include "support/line_keys.h"
+#include "support/platform/line_keys.h"
 
 #include <poll.h>
 

@@ -1,4 +1,4 @@
-#include "support/key_bursts.h"
+#include "support/platform/key_bursts.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "support/door_process.h"
+#include "support/e2e/door_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,23 +7,13 @@
 #include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-namespace {
-double Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-}  // namespace
+#include "support/platform/processes.h"
 
 DoorProcess::DoorProcess(const DoorProcessOptions& options) : screen_(options.rows, options.cols) {
   // Close-on-exec, so a door started later does not inherit this one's
@@ -129,12 +119,12 @@ void DoorProcess::Send(std::string_view keys) {
   // A pty or socket is one non-blocking descriptor for both directions: wait
   // for room, taking in what the door sends meanwhile, so that neither side
   // waits on the other.
-  const double deadline = Monotonic() + 10;
+  const double deadline = MonotonicSeconds() + 10;
   while (!keys.empty() && to_door_ >= 0) {
     ssize_t n = write(to_door_, keys.data(), keys.size());
     if (n > 0) {
       keys.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && (errno == EAGAIN || errno == EINTR) && Monotonic() < deadline) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR) && MonotonicSeconds() < deadline) {
       pollfd room{to_door_, POLLOUT, 0};
       poll(&room, 1, 20);
       if (from_door_ >= 0) ReadSome(0);
@@ -169,10 +159,10 @@ bool DoorProcess::ReadSome(double timeout) {
 }
 
 bool DoorProcess::WaitFor(const std::function<bool(const CallerScreen&)>& done, double timeout) {
-  double deadline = Monotonic() + timeout;
+  double deadline = MonotonicSeconds() + timeout;
   for (;;) {
     if (done(screen_)) return true;
-    double left = deadline - Monotonic();
+    double left = deadline - MonotonicSeconds();
     if (left <= 0 || from_door_ < 0) return done(screen_);
     ReadSome(left < 0.2 ? left : 0.2);
   }
@@ -184,9 +174,9 @@ bool DoorProcess::WaitForText(std::string_view text, double timeout) {
 }
 
 void DoorProcess::Drain(double seconds) {
-  double deadline = Monotonic() + seconds;
+  double deadline = MonotonicSeconds() + seconds;
   while (from_door_ >= 0) {
-    double left = deadline - Monotonic();
+    double left = deadline - MonotonicSeconds();
     if (left <= 0) break;
     ReadSome(left);
   }
@@ -211,14 +201,14 @@ void DoorProcess::CloseOutput() {
 }
 
 int DoorProcess::WaitExit(double timeout) {
-  double deadline = Monotonic() + timeout;
+  double deadline = MonotonicSeconds() + timeout;
   while (!exited_) {
     pid_t r = wait4(pid_, &status_, WNOHANG, &usage_);
     if (r == pid_) {
       exited_ = true;
       break;
     }
-    if (Monotonic() > deadline) {
+    if (MonotonicSeconds() > deadline) {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status_, 0);
       exited_ = true;
@@ -242,82 +232,4 @@ const std::string& DoorProcess::errors() {
     }
   }
   return errors_;
-}
-
-void BecomeShellJob(int tty) {
-  setsid();
-  ioctl(tty, TIOCSCTTY, 0);
-  pid_t job = fork();
-  if (job > 0) {
-    int status = 0;
-    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
-    }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-  }
-  setpgid(0, 0);
-  // A group not yet in the foreground takes the terminal, as a shell does.
-  signal(SIGTTOU, SIG_IGN);
-  tcsetpgrp(tty, getpid());
-  signal(SIGTTOU, SIG_DFL);
-}
-
-DoorDir::DoorDir(const std::vector<std::string>& config_lines) {
-  char tmpl[] = "/tmp/vl_door_XXXXXX";
-  path = mkdtemp(tmpl);
-  std::string cfg;
-  for (const auto& line : config_lines) cfg += line + "\r\n";
-  Write("VEXALORN.CFG", cfg);
-}
-
-DoorDir::~DoorDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
-
-void DoorDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path + "/" + name, std::ios::binary);
-  out << bytes;
-}
-
-std::string DoorDir::Read(const std::string& name) const {
-  std::ifstream in(path + "/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-bool DoorDir::Exists(const std::string& name) const {
-  return std::filesystem::exists(path + "/" + name);
-}
-
-std::vector<std::string> StdioConfig(const std::map<int, std::string>& overrides) {
-  std::vector<std::string> lines = {
-      "0",                 // caller on stdin/stdout
-      "N",                 // single node
-      "Test BBS",          // BBS name
-      "Sam Sysop",         // sysop
-      "DOOR.SYS",          // drop file
-      "./",                // drop file directory
-      "LOG",               // activity log on
-      "SCORES.ASC",        // plain bulletin
-      "SCORES.ANS",        // ANSI bulletin
-      "Vexa-Lorn",         // door name
-      "3",                 // hands per day
-      "2",                 // extra days
-      "20",                // play-ahead day
-  };
-  for (const auto& [n, v] : overrides) lines[static_cast<size_t>(n - 1)] = v;
-  return lines;
-}
-
-std::string DoorSys(const std::string& name, int minutes, bool colour) {
-  std::vector<std::string> lines(52, "");
-  lines[0] = "COM1:";
-  lines[1] = "38400";
-  lines[9] = name;
-  lines[18] = std::to_string(minutes);
-  lines[19] = colour ? "GR" : "NG";
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
 }

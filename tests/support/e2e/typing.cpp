@@ -1,4 +1,4 @@
-#include "support/typing.h"
+#include "support/e2e/typing.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "visit.h"
+#include "support/e2e/visit.h"
+
+#include "support/platform/files.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace e2e {
 namespace {
@@ -17,13 +17,6 @@ std::string FakeTimeLibrary() {
     if (std::filesystem::exists(path)) return path;
   }
   return "";
-}
-
-std::string ReadRepoFile(const std::string& relative) {
-  std::ifstream in(std::string(VL_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 }  // namespace
@@ -41,7 +34,7 @@ void PrepareDoorDir(const DoorDir& dir, bool colour, bool with_art) {
   dir.Write("DOOR.SYS", DoorSys("John Smith", 60, colour));
   if (!with_art) return;
   for (const char* name : {"VEXALORN.HPS", "VEXALORN.ANS", "VEXALORN.ASC"})
-    dir.Write(name, ReadRepoFile(std::string("door_dir/") + name));
+    dir.Write(name, ReadFile(std::string(VL_SOURCE_DIR) + "/door_dir/" + name));
 }
 
 DoorProcessOptions CallerOptions(const DoorDir& dir, bool use_pty) {

@@ -6,8 +6,9 @@
 #include <map>
 #include <string>
 
-#include "support/door_process.h"
-#include "support/typing.h"
+#include "support/door/door_dir.h"
+#include "support/e2e/door_process.h"
+#include "support/e2e/typing.h"
 
 namespace e2e {
 
