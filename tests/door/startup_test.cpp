@@ -140,7 +140,9 @@ TEST_F(DoorStartupFlowTest, DisplayModeChoices) {
     CallerTypes({"x", c.key});
     EXPECT_EQ(Ends(krv::DoorStartup), c.exit_reason != 0);
     EXPECT_EQ(exit_door_reason, c.exit_reason);
-    if (c.exit_reason == 0) EXPECT_EQ(krv::visit.DisplayMode, static_cast<krv::DisplayMode>(c.mode));
+    if (c.exit_reason == 0) {
+      EXPECT_EQ(krv::visit.DisplayMode, static_cast<krv::DisplayMode>(c.mode));
+    }
   }
 }
 

@@ -152,7 +152,9 @@ TEST(ScrollLocalWindow, SignGivesTheDirectionAndTheCountIsTakenModulo256) {
     EXPECT_EQ(krv::Screen().At(4, 1).ch, 'z');  // outside the rectangle
     EXPECT_EQ(krv::Screen().At(1, 2).ch, 'q');
     for (int row = 1; row <= 3; ++row)
-      if (krv::Screen().At(row, 1).ch == ' ') EXPECT_EQ(krv::Screen().At(row, 1).attr, 0x1f);
+      if (krv::Screen().At(row, 1).ch == ' ') {
+        EXPECT_EQ(krv::Screen().At(row, 1).attr, 0x1f);
+      }
   }
 }
 

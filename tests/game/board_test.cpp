@@ -48,7 +48,9 @@ TEST_F(BoardTest, ANewHandShowsTheTreeTriangle) {
     const int top = 1 + 3 * (row - 1);
     for (int k = 0; k < row; ++k, ++p) {
       ExpectCardAt(p, top, left_columns[row][k]);
-      if (k + 1 < row) EXPECT_EQ(caller_screen.Text(top, left_columns[row][k] + 5, 1), " ");
+      if (k + 1 < row) {
+        EXPECT_EQ(caller_screen.Text(top, left_columns[row][k] + 5, 1), " ");
+      }
     }
   }
   EXPECT_EQ(caller_screen.Text(19, 76, 5), "     ") << "the bottom row ends at column 75";

@@ -148,7 +148,9 @@ TEST_F(PlayTest, TurningTheWholeStockOnce) {
     vl::DrawFromStock();
     EXPECT_EQ(Hand.PileTop, 29 + turned);
     EXPECT_EQ(Hand.StockPos + Hand.StockLeft, 52);
-    if (turned == 14) EXPECT_EQ(Shown(21, 9, 2), " 9");
+    if (turned == 14) {
+      EXPECT_EQ(Shown(21, 9, 2), " 9");
+    }
   }
   EXPECT_EQ(Shown(21, 9, 2), " 0");
   EXPECT_EQ(Shown(18, 12, 5), "     ");
