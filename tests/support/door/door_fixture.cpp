@@ -12,7 +12,6 @@
 #include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "vexalorn/game_state.h"
 
 std::vector<std::string> Keystrokes(const std::string& text) {
   std::vector<std::string> keys;
@@ -23,7 +22,6 @@ std::vector<std::string> Keystrokes(const std::string& text) {
 void DoorTest::SetUp() {
   krv::ResetVisitState();
   krv::ResetDoorState();
-  vl::ResetGameState();
   krv::SetDoorIdentity({"Vexa-Lorn", "v4.0", "VEXALORN"});
   krv::ResetConsole();
   krv::Screen().Reset();
@@ -58,7 +56,6 @@ void DoorTest::TearDown() {
   krv::UseSystemLogSink(nullptr);
   krv::ResetVisitState();
   krv::ResetDoorState();
-  vl::ResetGameState();
 }
 
 void DoorTest::UseCaller(std::unique_ptr<krv::MemoryConnection> line) {
