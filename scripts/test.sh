@@ -3,7 +3,8 @@
 # suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and every
 # fuzz target for a bounded time. Each stage has its own build directory
 # (build/, build-sanitize/, build-fuzz/); a failed stage does not stop the
-# others. Exits non-zero when any stage failed.
+# others. Every stage builds with warnings as errors (VL_WERROR). Exits
+# non-zero when any stage failed.
 #   scripts/test.sh           everything
 #   scripts/test.sh --quick   the plain suite only
 # VL_FUZZ_SECONDS sets how long each fuzz target runs (default 25).
@@ -33,7 +34,7 @@ failed=()
 suite() {
   local build=$1
   shift
-  cmake -S "$repo" -B "$build" -G Ninja -DVL_BUILD_TESTS=ON "$@" &&
+  cmake -S "$repo" -B "$build" -G Ninja -DVL_BUILD_TESTS=ON -DVL_WERROR=ON "$@" &&
     cmake --build "$build" &&
     (cd "$build" && ctest --output-on-failure -j2)
 }
@@ -69,7 +70,7 @@ fuzz() {
   ensure_packages clang libclang-rt-dev
   local build="$repo/build-fuzz"
   cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVL_BUILD_TESTS=OFF \
-    -DVL_BUILD_FUZZERS=ON &&
+    -DVL_BUILD_FUZZERS=ON -DVL_WERROR=ON &&
     cmake --build "$build" --target fuzzers &&
     "$repo/tests/fuzz/run.sh" "$build" "${VL_FUZZ_SECONDS:-25}"
 }
