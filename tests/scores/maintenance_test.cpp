@@ -12,7 +12,7 @@
 
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 #include "support/game/score_files.h"
 #include "support/platform/processes.h"
 #include "vexalorn/game_state.h"
@@ -43,7 +43,7 @@ void ExpectSameChampion(const vl::ChampionRecord& got, const vl::ChampionRecord&
   EXPECT_EQ(vl::EncodeChampionRecord(got), vl::EncodeChampionRecord(want));
 }
 
-class MaintenanceTest : public DoorTest {};
+class MaintenanceTest : public FreshGameTest {};
 
 TEST_F(MaintenanceTest, FirstStartEverMakesTheChampionFileAndEmptiesTheMonth) {
   WritePlayers({Player("ANN LEE", 5000)});

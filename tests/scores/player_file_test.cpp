@@ -10,7 +10,7 @@
 #include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 #include "support/game/score_files.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/player_file.h"
@@ -22,10 +22,10 @@ using score_files::WritePlayers;
 
 namespace {
 
-class PlayerFileTest : public DoorTest {
+class PlayerFileTest : public FreshGameTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
+    FreshGameTest::SetUp();
     krv::visit.UserName = "JOHN SMITH";
     vl::game.HandsPerDay = 3;
     vl::game.Today = 12;  // the fixture's clock: 12-12-2026

@@ -13,7 +13,6 @@
 #include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "vexalorn/game_state.h"
 
 std::vector<std::string> Keystrokes(const std::string& text) {
   std::vector<std::string> keys;
@@ -41,7 +40,6 @@ krv::ProgramConfigForm StandInProgramForm() {
 void DoorTest::SetUp() {
   krv::ResetVisitState();
   krv::ResetDoorState();
-  vl::ResetGameState();
   krv::SetDoorIdentity({"Vexa-Lorn", "v4.0", "VEXALORN"});
   krv::UseProgramConfigForm(StandInProgramForm());
   krv::ResetConsole();
@@ -77,7 +75,6 @@ void DoorTest::TearDown() {
   krv::UseSystemLogSink(nullptr);
   krv::ResetVisitState();
   krv::ResetDoorState();
-  vl::ResetGameState();
 }
 
 void DoorTest::UseCaller(std::unique_ptr<krv::MemoryConnection> line) {
