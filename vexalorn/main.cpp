@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   krv::SetDoorIdentity(vl::kIdentity);
   krv::SetProgramName(argc > 0 ? argv[0] : "");
   krv::UseScoreFileNames({vl::PlayerFileName(), vl::ChampionFileName()});
-  krv::UseProgramLinesCheck(vl::CheckGameSettings);
+  vl::RegisterGameSettings();
   krv::SysopOptions options = krv::ReadSysopOptions({argv + (argc > 0 ? 1 : 0), argv + argc});
   if (options.ask != krv::SysopAsk::kVisit) return krv::RunSysopOption(options);
 

@@ -1,6 +1,7 @@
 #include "vexalorn/settings.h"
 
 #include "krv_lib/door/config.h"
+#include "krv_lib/door/config_form.h"
 #include "krv_lib/terminal/text_helpers.h"
 #include "vexalorn/game_state.h"
 
@@ -26,7 +27,29 @@ Settings Parse(const std::vector<std::string>& lines) {
           ahead < 1 || ahead > 31 ? 31 : ahead};
 }
 
+krv::ProgramConfigForm SettingsForm() {
+  krv::ProgramConfigForm form;
+  form.lines = {{
+      {{"Hands per day", "Hands a caller may play a day, 1 to 5.",
+        "Clearing the top two rows of the tree wins free hands on top of these.", 1},
+       "3", krv::NumberFrom(1, 5)},
+      {{"Extra days", "Missed days (make-up) or days ahead a caller may play in one visit,",
+        "0 to 31; 0 turns extra days off.", 2},
+       "2", krv::NumberFrom(0, 31)},
+      {{"Play-ahead from day", "Day of the month from which callers may play days ahead, 1 to 31",
+        "(make-up days come first; 31 offers days ahead only on the 31st).", 2},
+       "20", krv::NumberFrom(1, 31)},
+  }};
+  form.bulletin_base = "VLSCORE";
+  return form;
+}
+
 }  // namespace
+
+void RegisterGameSettings() {
+  krv::UseProgramConfigForm(SettingsForm());
+  krv::UseProgramLinesCheck(CheckGameSettings);
+}
 
 void ReadGameSettings() { TakeGameSettings(krv::ReadProgramLines()); }
 

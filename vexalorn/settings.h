@@ -9,6 +9,10 @@
 
 namespace vl {
 
+// Describes lines 11-13 to the door library: the set-up form's fields and
+// the sysop's check of them. Once, at the start of a program that uses them.
+void RegisterGameSettings();
+
 // Reads lines 11-13 through the door library, once the start-up is done.
 void ReadGameSettings();
 // The settings of lines 11-13 as they stand (the first three of `lines`;

@@ -1,6 +1,7 @@
 #include "krv_lib/door/config_form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "krv_lib/platform/files.h"
+#include "krv_lib/terminal/door_identity.h"
 #include "krv_lib/terminal/text_helpers.h"
 
 namespace krv {
@@ -20,13 +22,14 @@ bool AllDigits(std::string_view s) {
   return true;
 }
 
-std::string NumberInRange(std::string_view value, int lo, int hi, std::string& error) {
-  std::string v = Trim(value);
-  if (!AllDigits(v) || v.size() > 3 || std::stoi(v) < lo || std::stoi(v) > hi) {
-    error = "Enter a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ".";
-    return v;
-  }
-  return std::to_string(std::stoi(v));
+ProgramConfigForm& ProgramForm() {
+  static ProgramConfigForm form;
+  return form;
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 std::string PortSetting(std::string_view value, std::string& error) {
@@ -173,8 +176,27 @@ void EditingKey(ConfigForm& form, std::string_view key) {
 
 }  // namespace
 
+ConfigValueRule NumberFrom(int lo, int hi) {
+  return [lo, hi](std::string_view value, std::string& error) {
+    std::string v = Trim(value);
+    if (!AllDigits(v) || v.size() > 3 || std::stoi(v) < lo || std::stoi(v) > hi) {
+      error = "Enter a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ".";
+      return v;
+    }
+    return std::to_string(std::stoi(v));
+  };
+}
+
+void UseProgramConfigForm(ProgramConfigForm form) { ProgramForm() = std::move(form); }
+
 const std::array<ConfigField, kConfigLines>& ConfigFields() {
-  static const std::array<ConfigField, kConfigLines> fields = {{
+  const std::string base = Identity().file_base_name;
+  const std::string bulletin =
+      ProgramForm().bulletin_base.empty() ? "scores" : LowerCase(ProgramForm().bulletin_base);
+  // Rebuilt at every call (it is cheap) so the texts follow the identity and
+  // the program's form; references taken earlier stay valid.
+  static std::array<ConfigField, kConfigLines> fields;
+  fields = {{
       {"Caller's line",
        "0: the caller is on the door's standard input/output (Linux BBS packages).",
        "1-4: serial port /dev/ttyS0-3 (or 1016, 760, 1000, 744 with an IRQ: 1016/4).", 7},
@@ -182,7 +204,8 @@ const std::array<ConfigField, kConfigLines>& ConfigFields() {
        "Y when several nodes run the door in this directory and share its scores;",
        "every visit then ends by 23:59:55 so the next day can start cleanly.", 1},
       {"BBS name", "Your BBS's name, shown to the caller when the door closes.", "", 40},
-      {"Sysop name", "Your name; a LOCAL game (vexalorn VEXALORN.CFG LOCAL) is played under it.",
+      {"Sysop name",
+       "Your name; a LOCAL game (" + LowerCase(base) + " " + base + ".CFG LOCAL) is played under it.",
        "", 36},
       {"Drop file name",
        "The file your BBS writes: DOOR.SYS, CALLINFO.BBS, SFDOORS.DAT, DORINFOn.DEF",
@@ -190,26 +213,30 @@ const std::array<ConfigField, kConfigLines>& ConfigFields() {
        12},
       {"Drop file directory", "Where your BBS writes that file for this node, e.g. /srv/bbs/node1/.",
        "It ends in / (the name is joined on directly); ./ is the door directory.", 52},
-      {"Activity log", "LOG: three lines per visit in VEXALORN.LOG in the door directory.",
+      {"Activity log", "LOG: three lines per visit in " + base + ".LOG in the door directory.",
        "NONE: no log.", 4},
       {"Plain bulletin", "Where the door writes the plain-text score bulletin for your BBS,",
-       "e.g. /srv/bbs/text/vlscore.asc. Leave line 8 or 9 empty for no bulletins.", 52},
+       "e.g. /srv/bbs/text/" + bulletin + ".asc. Leave line 8 or 9 empty for no bulletins.", 52},
       {"ANSI bulletin", "Where the door writes the ANSI (colour) score bulletin,",
-       "e.g. /srv/bbs/text/vlscore.ans. Leave line 8 or 9 empty for no bulletins.", 52},
+       "e.g. /srv/bbs/text/" + bulletin + ".ans. Leave line 8 or 9 empty for no bulletins.", 52},
       {"Door name", "The door's name as your BBS lists it, shown when the door closes.", "", 36},
-      {"Hands per day", "Hands a caller may play a day, 1 to 5.",
-       "Clearing the top two rows of the tree wins free hands on top of these.", 1},
-      {"Extra days", "Missed days (make-up) or days ahead a caller may play in one visit,",
-       "0 to 31; 0 turns extra days off.", 2},
-      {"Play-ahead from day", "Day of the month from which callers may play days ahead, 1 to 31",
-       "(make-up days come first; 31 offers days ahead only on the 31st).", 2},
   }};
+  for (int i = 0; i < kProgramConfigLines; ++i) {
+    ConfigField field = ProgramForm().lines[i].field;
+    if (field.label.empty()) field = {"Line " + std::to_string(kDoorConfigLines + i + 1), "", "", 52};
+    fields[kDoorConfigLines + i] = field;
+  }
   return fields;
 }
 
 ConfigValues DefaultConfigValues() {
-  return {"0", "N", "My BBS", "Sysop", "DOOR.SYS", "./", "LOG", "VLSCORE.ASC",
-          "VLSCORE.ANS", "Vexa-Lorn", "3", "2", "20"};
+  const std::string bulletin = ProgramForm().bulletin_base;
+  ConfigValues values = {"0", "N", "My BBS", "Sysop", "DOOR.SYS", "./", "LOG",
+                         bulletin.empty() ? "" : bulletin + ".ASC",
+                         bulletin.empty() ? "" : bulletin + ".ANS", Identity().title};
+  for (int i = 0; i < kProgramConfigLines; ++i)
+    values[kDoorConfigLines + i] = ProgramForm().lines[i].default_value;
+  return values;
 }
 
 ConfigLoad LoadConfigValues(const std::string& path, ConfigValues& values) {
@@ -260,15 +287,14 @@ std::string NormaliseConfigValue(int index, std::string_view value, std::string&
     case 7:
     case 8:
       return Trim(value);
-    case 10:
-      return NumberInRange(value, 1, 5, error);
-    case 11:
-      return NumberInRange(value, 0, 31, error);
-    case 12:
-      return NumberInRange(value, 1, 31, error);
     default:
-      error = "No such line.";
-      return std::string(value);
+      if (index < kDoorConfigLines || index >= kConfigLines) {
+        error = "No such line.";
+        return std::string(value);
+      }
+      if (const ConfigValueRule& rule = ProgramForm().lines[index - kDoorConfigLines].rule)
+        return rule(value, error);
+      return Trim(value);
   }
 }
 
@@ -319,8 +345,9 @@ std::string NeighbourConfig(const std::string& path) {
       names.push_back(name);
   }
   // The door's own default name first, then name order.
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    bool a_first = UpperCase(a) == "VEXALORN.CFG", b_first = UpperCase(b) == "VEXALORN.CFG";
+  const std::string own = Identity().file_base_name + ".CFG";
+  std::sort(names.begin(), names.end(), [&own](const std::string& a, const std::string& b) {
+    bool a_first = UpperCase(a) == own, b_first = UpperCase(b) == own;
     return a_first != b_first ? a_first : a < b;
   });
   for (const std::string& name : names) {

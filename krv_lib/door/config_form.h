@@ -1,6 +1,8 @@
 // The configuration file as the set-up program edits it: the thirteen
 // values, what each means, what may be typed, the form's keys, and writing
-// the file whole.
+// the file whole. Lines 1-10 are the door's; the program that uses the
+// library describes its own lines (11 on), which the library shows, checks
+// with the program's rule and writes, but never reads.
 #pragma once
 
 #include <array>
@@ -8,17 +10,46 @@
 #include <string>
 #include <string_view>
 
+#include "krv_lib/door/config.h"
+
 namespace krv {
 
 inline constexpr int kConfigLines = 13;
+// The lines after the door's own: the program's.
+inline constexpr int kProgramConfigLines = kConfigLines - kDoorConfigLines;
 
 struct ConfigField {
-  const char* label;  // short name shown beside the field
-  const char* help;   // what the value does, first line
-  const char* more;   // second line of the explanation (may be empty)
-  int max_len;        // longest value the form accepts
+  std::string label;  // short name shown beside the field
+  std::string help;   // what the value does, first line
+  std::string more;   // second line of the explanation (may be empty)
+  int max_len = 0;    // longest value the form accepts
 };
 
+// Tidies a typed value into the one written, or sets `error` to a message
+// for the sysop when the value is refused.
+using ConfigValueRule = std::function<std::string(std::string_view value, std::string& error)>;
+
+// One of the program's own lines, as the program describes it.
+struct ProgramConfigLine {
+  ConfigField field;
+  std::string default_value;
+  ConfigValueRule rule;  // none: any text, trimmed
+};
+
+// A line holding a whole number from `lo` to `hi`.
+ConfigValueRule NumberFrom(int lo, int hi);
+
+// What the program adds to the form: its lines, and the name its score
+// bulletins take in a new configuration (BASE.ASC and BASE.ANS). Until a
+// program says, its lines are plain text lines named by their numbers.
+struct ProgramConfigForm {
+  std::array<ProgramConfigLine, kProgramConfigLines> lines;
+  std::string bulletin_base;
+};
+void UseProgramConfigForm(ProgramConfigForm form);
+
+// All thirteen lines' fields; texts that name the program's files take its
+// names from the door identity.
 const std::array<ConfigField, kConfigLines>& ConfigFields();
 
 using ConfigValues = std::array<std::string, kConfigLines>;
@@ -85,7 +116,7 @@ ConfigForm StartConfigFormOffering(const ConfigValues& values, const std::string
                                    const ConfigValues& offered, ConfigCaution caution_for = {});
 
 // Another door configuration in the folder of `path` that a new file there
-// may start from: VEXALORN.CFG when it is there, else the first *.CFG (any
+// may start from: the program's own BASE.CFG when it is there, else the first *.CFG (any
 // letter case) in name order that reads as one. Empty when there is none.
 std::string NeighbourConfig(const std::string& path);
 

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The door's stand-in program (door fixture) with its own three lines.
+class ConfigForm : public DoorTest {};
+
 struct ValueCase {
   int line;  // 1-13
   std::string typed;
@@ -21,7 +24,7 @@ struct ValueCase {
   bool accepted;
 };
 
-TEST(ConfigForm, ValuesAreCheckedAndTidiedAsTheDoorWillReadThem) {
+TEST_F(ConfigForm, ValuesAreCheckedAndTidiedAsTheDoorWillReadThem) {
   const ValueCase cases[] = {
       {1, "0", "0", true},
       {1, " 2/3 ", "2/3", true},
@@ -44,13 +47,10 @@ TEST(ConfigForm, ValuesAreCheckedAndTidiedAsTheDoorWillReadThem) {
       {7, "log", "LOG", true},
       {7, "", "NONE", true},
       {7, "maybe", "", false},
+      // The program's own lines, by the rules it gave (the stand-in's).
       {11, "0", "", false},
-      {11, "5", "5", true},
-      {11, "9", "", false},
-      {11, "", "", false},
-      {12, "0", "0", true},
-      {12, "-2", "", false},
-      {13, "31", "31", true},
+      {11, " 5 ", "5", true},
+      {12, " any words ", "any words", true},
       {13, "32", "", false},
   };
   for (const auto& c : cases) {
@@ -63,15 +63,15 @@ TEST(ConfigForm, ValuesAreCheckedAndTidiedAsTheDoorWillReadThem) {
   }
 }
 
-TEST(ConfigForm, DefaultsPassTheirOwnChecksAndEveryTextFitsTheScreen) {
+TEST_F(ConfigForm, DefaultsPassTheirOwnChecksAndEveryTextFitsTheScreen) {
   const krv::ConfigValues defaults = krv::DefaultConfigValues();
   for (int i = 0; i < krv::kConfigLines; ++i) {
     std::string error;
     EXPECT_EQ(krv::NormaliseConfigValue(i, defaults[i], error), defaults[i]) << "line " << i + 1;
     EXPECT_EQ(error, "") << "line " << i + 1;
     // The form writes explanations from column 3 of an 80-column screen.
-    EXPECT_LE(std::string(krv::ConfigFields()[i].help).size(), 78u) << "line " << i + 1;
-    EXPECT_LE(std::string(krv::ConfigFields()[i].more).size(), 78u) << "line " << i + 1;
+    EXPECT_LE(krv::ConfigFields()[i].help.size(), 78u) << "line " << i + 1;
+    EXPECT_LE(krv::ConfigFields()[i].more.size(), 78u) << "line " << i + 1;
   }
 }
 
@@ -90,7 +90,7 @@ struct FormCase {
   bool refused;                          // a message says why a value was refused
 };
 
-TEST(ConfigForm, KeysMoveEditRefuseAndEndTheForm) {
+TEST_F(ConfigForm, KeysMoveEditRefuseAndEndTheForm) {
   using S = krv::FormStep;
   const FormCase cases[] = {
       {"Enter keeps every shown value", {}, std::vector<std::string>(13, "\r"), S::kAskingToSave,
@@ -142,7 +142,7 @@ TEST(ConfigForm, KeysMoveEditRefuseAndEndTheForm) {
   }
 }
 
-TEST(ConfigForm, ACautionHoldsAValueOnceAndTakingItAgainKeepsIt) {
+TEST_F(ConfigForm, ACautionHoldsAValueOnceAndTakingItAgainKeepsIt) {
   using S = krv::FormStep;
   const std::vector<std::string> to_line_6(5, "\r");
   auto keys = [&](std::vector<std::string> more) {
@@ -180,7 +180,7 @@ TEST(ConfigForm, ACautionHoldsAValueOnceAndTakingItAgainKeepsIt) {
   }
 }
 
-TEST(ConfigForm, ANewFileMayStartFromTheValuesOfAnotherNode) {
+TEST_F(ConfigForm, ANewFileMayStartFromTheValuesOfAnotherNode) {
   krv::ConfigValues node1 = krv::DefaultConfigValues();
   node1[2] = "The Lorn Exchange";
   node1[5] = "/srv/bbs/node1/";

@@ -150,7 +150,7 @@ TEST_F(ConfigTest, ShortConfigurationEndsStartUpNamingTheMissingLine) {
   };
   for (const Case& c : {Case{0, "line 1 (Caller's line) is missing."},
                         Case{9, "line 10 (Door name) is missing."},
-                        Case{12, "line 13 (Play-ahead from day) is missing."}}) {
+                        Case{12, "line 13 (Start day) is missing."}}) {
     SCOPED_TRACE(c.lines);
     krv::ResetVisitState();
     krv::ResetDoorState();

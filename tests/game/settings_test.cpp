@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "krv_lib/door/config_form.h"
 #include "tests/fuzz/settings_properties.h"
 #include "vexalorn/game_state.h"
 
@@ -50,6 +51,7 @@ TEST(GameSettings, AnyLinesKeepTheirPromises) {
 }
 
 TEST(GameSettings, TheSysopsCheckSaysWhatTheGameUses) {
+  vl::RegisterGameSettings();
   const std::vector<krv::CheckLine> report = vl::CheckGameSettings({"3", " 9 ", "45"});
   ASSERT_EQ(report.size(), 3u);
   EXPECT_EQ(report[0].verdict, krv::Verdict::kOk);
@@ -58,6 +60,36 @@ TEST(GameSettings, TheSysopsCheckSaysWhatTheGameUses) {
   EXPECT_EQ(report[1].text, "Line 12, Extra days: 9.");
   EXPECT_EQ(report[2].verdict, krv::Verdict::kNote);
   EXPECT_EQ(report[2].text, "Line 13, Play-ahead from day: 45 - the door uses 31.");
+}
+
+TEST(GameSettings, TheSetUpFormTakesWhatTheGameCanUse) {
+  vl::RegisterGameSettings();
+  struct Case {
+    int line;  // 11-13
+    std::string typed;
+    std::string written;  // expected value when accepted
+    bool accepted;
+  };
+  for (const Case& c : {Case{11, "0", "", false}, Case{11, "5", "5", true}, Case{11, "9", "", false},
+                        Case{11, "", "", false}, Case{12, "0", "0", true}, Case{12, "-2", "", false},
+                        Case{13, "31", "31", true}, Case{13, "32", "", false}}) {
+    std::string error;
+    std::string value = krv::NormaliseConfigValue(c.line - 1, c.typed, error);
+    EXPECT_EQ(error.empty(), c.accepted) << "line " << c.line << " '" << c.typed << "': " << error;
+    if (c.accepted) {
+      EXPECT_EQ(value, c.written) << "line " << c.line;
+    }
+  }
+  // A new configuration starts from values the form itself accepts, and
+  // every explanation fits the form's 78 columns.
+  const krv::ConfigValues defaults = krv::DefaultConfigValues();
+  for (int i = krv::kDoorConfigLines; i < krv::kConfigLines; ++i) {
+    std::string error;
+    EXPECT_EQ(krv::NormaliseConfigValue(i, defaults[i], error), defaults[i]) << "line " << i + 1;
+    EXPECT_EQ(error, "") << "line " << i + 1;
+    EXPECT_LE(krv::ConfigFields()[i].help.size(), 78u) << "line " << i + 1;
+    EXPECT_LE(krv::ConfigFields()[i].more.size(), 78u) << "line " << i + 1;
+  }
 }
 
 }  // namespace

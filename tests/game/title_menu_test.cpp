@@ -13,7 +13,7 @@
 #include "krv_lib/platform/process_end.h"
 #include "krv_lib/terminal/session_hooks.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 #include "support/platform/text.h"
 #include "support/platform/watching_monitor.h"
 #include "vexalorn/game_state.h"
@@ -70,10 +70,10 @@ std::string MonoBox() {
   return all;
 }
 
-class MainMenuTest : public DoorTest {
+class MainMenuTest : public FreshGameTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
+    FreshGameTest::SetUp();
     vl::game.PlayAllowed = true;
     krv::Hooks().ExitDoor = [](krv::ExitReason) { krv::EndProcess(); };
   }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/calendar.h"
 
@@ -26,7 +26,7 @@ TEST(FirstWeekday, CountsFromSundayTheFirstOfJanuary1899) {
   }
 }
 
-class CalendarTest : public DoorTest {
+class CalendarTest : public FreshGameTest {
  protected:
   void Show(krv::CivilTime now, int today, bool offer_ahead) {
     clock.Set(now);

@@ -12,7 +12,7 @@
 #include "krv_lib/door/error_handler.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 #include "support/game/score_files.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/bulletins.h"
@@ -114,10 +114,10 @@ TEST(Bulletins, ControlBytesInStoredNamesShowAsQuestionMarks) {
     for (char c : {'\x07', '\x7f', '\x9b'}) EXPECT_EQ(text->find(c), std::string::npos) << int(c);
 }
 
-class BulletinFiles : public DoorTest {
+class BulletinFiles : public FreshGameTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
+    FreshGameTest::SetUp();
     score_files::WriteChampion(FixtureChampion());
     score_files::WritePlayers(FixturePlayers());
   }
@@ -218,7 +218,7 @@ TEST(ExitReasonText, MaintenanceLockTimeout) {
 
 // A carrier lost during start-up reaches the exit before anything was
 // loaded: nothing is written, nothing is created.
-TEST_F(DoorTest, ExitBeforeAnythingWasLoadedTouchesNoFiles) {
+TEST_F(FreshGameTest, ExitBeforeAnythingWasLoadedTouchesNoFiles) {
   krv::door.AnsiBulletinPath = dir + "/SCORES.ANS";
   krv::door.AsciiBulletinPath = dir + "/SCORES.ASC";
   EXPECT_TRUE(Ends([] { vl::ExitDoor(krv::ExitReason::kCarrierDropped); }));

@@ -12,7 +12,7 @@
 
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 #include "support/game/score_files.h"
 #include "support/platform/processes.h"
 #include "vexalorn/game_state.h"
@@ -43,7 +43,7 @@ void ExpectSameChampion(const vl::ChampionRecord& got, const vl::ChampionRecord&
   EXPECT_EQ(vl::EncodeChampionRecord(got), vl::EncodeChampionRecord(want));
 }
 
-class MaintenanceTest : public DoorTest {};
+class MaintenanceTest : public FreshGameTest {};
 
 TEST_F(MaintenanceTest, FirstStartEverMakesTheChampionFileAndEmptiesTheMonth) {
   WritePlayers({Player("ANN LEE", 5000)});
@@ -388,38 +388,12 @@ TEST_F(OtherNodeFinishing, TakingOverAfterAFinishedRollOverDoesNotRepeatIt) {
 // Nodes starting at the same moment: exactly one makes the lock file.
 TEST_F(MaintenanceTest, OfNodesStartingTogetherOneTakesTheLock) {
   constexpr int kNodes = 8;
-  int start[2], results[2], done[2];
-  ASSERT_EQ(pipe(start), 0);
-  ASSERT_EQ(pipe(results), 0);
-  ASSERT_EQ(pipe(done), 0);
-  std::vector<pid_t> nodes;
-  for (int node = 0; node < kNodes; ++node) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(start[1]);
-      close(results[0]);
-      close(done[1]);
-      char c;
-      if (read(start[0], &c, 1) != 1) _exit(2);
-      vl::LockState state = vl::TakeMaintenanceLock();
-      c = state == vl::LockState::kOurs ? 'O' : state == vl::LockState::kBusy ? 'B' : 'A';
-      if (write(results[1], &c, 1) != 1) _exit(2);
-      if (read(done[0], &c, 1) < 0) _exit(2);  // keep the lock until all have tried
-      _exit(0);
-    }
-    nodes.push_back(pid);
-  }
-  close(start[0]);
-  close(results[1]);
-  close(done[0]);
-  std::string go(kNodes, 'g');
-  ASSERT_EQ(write(start[1], go.data(), go.size()), kNodes);
   std::string outcome;
-  char c;
-  while (outcome.size() < kNodes && read(results[0], &c, 1) == 1) outcome += c;
-  close(done[1]);
-  for (pid_t pid : nodes) waitpid(pid, nullptr, 0);
+  for (int said : RunNodesTogether(kNodes, [](int) {
+         vl::LockState state = vl::TakeMaintenanceLock();
+         return state == vl::LockState::kOurs ? 'O' : state == vl::LockState::kBusy ? 'B' : 'A';
+       }))
+    outcome += static_cast<char>(said);
   std::sort(outcome.begin(), outcome.end());
   EXPECT_EQ(outcome, std::string(kNodes - 1, 'B') + "O");
 }

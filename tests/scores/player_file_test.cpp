@@ -10,8 +10,9 @@
 #include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/error_hook.h"
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 #include "support/game/score_files.h"
+#include "support/platform/processes.h"
 #include "vexalorn/game_state.h"
 #include "vexalorn/scores/player_file.h"
 
@@ -22,10 +23,10 @@ using score_files::WritePlayers;
 
 namespace {
 
-class PlayerFileTest : public DoorTest {
+class PlayerFileTest : public FreshGameTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
+    FreshGameTest::SetUp();
     krv::visit.UserName = "JOHN SMITH";
     vl::game.HandsPerDay = 3;
     vl::game.Today = 12;  // the fixture's clock: 12-12-2026
@@ -234,44 +235,25 @@ TEST_F(PlayerFileTest, SaveBeforeAnyRecordWasLoadedDoesNothing) {
 TEST_F(PlayerFileTest, NodesAppendingTogetherKeepDistinctRecords) {
   constexpr int kNodes = 6;
   constexpr int kCallersEach = 100;
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> nodes;
-  for (int node = 0; node < kNodes; ++node) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(start[1]);
-      char go;
-      if (read(start[0], &go, 1) != 1) _exit(2);
-      // Another node's lock: try again shortly, as the door's handler does.
-      krv::InstallErrorHook([](int code) {
-        if (code != krv::error_code::kPermissionDenied) _exit(3);
-        usleep(2000);
-      });
-      for (int i = 0; i < kCallersEach; ++i) {
-        krv::ResetVisitState();
-        krv::ResetDoorState();
-        vl::ResetGameState();
-        krv::visit.MultiNode = true;
-        vl::game.HandsPerDay = 1;
-        vl::game.Today = 12;
-        krv::visit.UserName = "NODE " + std::to_string(node) + " CALLER " + std::to_string(i);
-        vl::LoadRecord();
-      }
-      _exit(0);
+  const std::vector<int> said = RunNodesTogether(kNodes, [](int node) {
+    // Another node's lock: try again shortly, as the door's handler does.
+    krv::InstallErrorHook([](int code) {
+      if (code != krv::error_code::kPermissionDenied) _exit(3);
+      usleep(2000);
+    });
+    for (int i = 0; i < kCallersEach; ++i) {
+      krv::ResetVisitState();
+      krv::ResetDoorState();
+      vl::ResetGameState();
+      krv::visit.MultiNode = true;
+      vl::game.HandsPerDay = 1;
+      vl::game.Today = 12;
+      krv::visit.UserName = "NODE " + std::to_string(node) + " CALLER " + std::to_string(i);
+      vl::LoadRecord();
     }
-    nodes.push_back(pid);
-  }
-  close(start[0]);
-  std::string go(kNodes, 'g');
-  ASSERT_EQ(write(start[1], go.data(), go.size()), kNodes);
-  close(start[1]);
-  for (pid_t pid : nodes) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "node exit status " << status;
-  }
+    return 0;
+  });
+  EXPECT_EQ(said, std::vector<int>(kNodes, 0)) << "every node loads all its callers";
 
   auto stored = ReadPlayers();
   EXPECT_EQ(stored.size(), static_cast<std::size_t>(kNodes * kCallersEach));

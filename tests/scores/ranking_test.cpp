@@ -7,7 +7,7 @@
 #include <climits>
 #include <vector>
 
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 #include "support/game/score_files.h"
 
 using score_files::Field;
@@ -26,7 +26,7 @@ TEST(RankOrder, HigherTotalsFirstTiesInRecordOrderOverTheWholeRange) {
   EXPECT_EQ(vl::RankOrder(players), (std::vector<std::size_t>{3, 6, 4, 7, 0, 2, 5, 1}));
 }
 
-class RankingFromTheFile : public DoorTest {};
+class RankingFromTheFile : public FreshGameTest {};
 
 // Many ties and more than one block of the file: every page and the top ten
 // read from the file agree with the full sort of all records.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 #include "support/game/score_files.h"
 #include "support/platform/text.h"
 #include "vexalorn/game_state.h"
@@ -17,10 +17,10 @@ using score_files::Player;
 
 namespace {
 
-class ScoreCardTest : public DoorTest {
+class ScoreCardTest : public FreshGameTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
+    FreshGameTest::SetUp();
     vl::Champion() = score_files::Champion("No Champ", 0, "12-01-2026", "Nobody", 0, 12);
   }
   // Players named P01, P02, ... with the given totals, in record order.

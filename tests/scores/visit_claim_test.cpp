@@ -8,7 +8,7 @@
 #include <string>
 
 #include "krv_lib/terminal/visit_state.h"
-#include "support/door/door_fixture.h"
+#include "support/game/game_fixture.h"
 
 namespace {
 
@@ -51,10 +51,10 @@ class OtherNode {
   bool claimed_ = false;
 };
 
-class VisitClaimTest : public DoorTest {
+class VisitClaimTest : public FreshGameTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
+    FreshGameTest::SetUp();
     krv::visit.MultiNode = true;
   }
 };

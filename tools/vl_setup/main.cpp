@@ -25,6 +25,7 @@
 #include "krv_lib/terminal/output.h"
 #include "krv_lib/terminal/visit_state.h"
 #include "vexalorn/identity.h"
+#include "vexalorn/settings.h"
 
 using enum krv::Colour;
 
@@ -218,8 +219,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   krv::SetDoorIdentity(vl::kIdentity);
+  vl::RegisterGameSettings();
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return Usage();
-  const std::string path = argc == 2 ? argv[1] : krv::FindFileAnyCase("VEXALORN.CFG");
+  const std::string path = argc == 2 ? argv[1] : krv::FindFileAnyCase(vl::kIdentity.file_base_name + ".CFG");
 
   krv::ConfigValues values = krv::DefaultConfigValues();
   const krv::ConfigLoad load = krv::LoadConfigValues(path, values);

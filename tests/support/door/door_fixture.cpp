@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "krv_lib/door/config_form.h"
 #include "krv_lib/door/door_state.h"
 #include "krv_lib/platform/console.h"
 #include "krv_lib/platform/error_hook.h"
@@ -19,10 +20,28 @@ std::vector<std::string> Keystrokes(const std::string& text) {
   return keys;
 }
 
+namespace {
+
+// A program's own lines of the configuration as the door library meets
+// them: a number, free text and a day of the month.
+krv::ProgramConfigForm StandInProgramForm() {
+  krv::ProgramConfigForm form;
+  form.lines = {{
+      {{"Rounds", "Rounds a caller may play a day, 1 to 5.", "", 1}, "3", krv::NumberFrom(1, 5)},
+      {{"Motto", "Any words, shown nowhere.", "", 20}, "2", nullptr},
+      {{"Start day", "Day of the month the rounds start, 1 to 31.", "", 2}, "20", krv::NumberFrom(1, 31)},
+  }};
+  form.bulletin_base = "VLSCORE";
+  return form;
+}
+
+}  // namespace
+
 void DoorTest::SetUp() {
   krv::ResetVisitState();
   krv::ResetDoorState();
   krv::SetDoorIdentity({"Vexa-Lorn", "v4.0", "VEXALORN"});
+  krv::UseProgramConfigForm(StandInProgramForm());
   krv::ResetConsole();
   krv::Screen().Reset();
   krv::Screen().SetWindow(1, 23);

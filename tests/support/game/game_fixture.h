@@ -35,10 +35,24 @@ class StackWatch : public krv::InputSource {
   std::uintptr_t lowest_frame_ = 0, highest_frame_ = 0;
 };
 
-class GameTest : public DoorTest {
+// A door whose program is the game, its state fresh before and after each
+// test: for the game's files, menus and scores.
+class FreshGameTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
+    vl::ResetGameState();
+  }
+  void TearDown() override {
+    DoorTest::TearDown();
+    vl::ResetGameState();
+  }
+};
+
+class GameTest : public FreshGameTest {
+ protected:
+  void SetUp() override {
+    FreshGameTest::SetUp();
     // Before the keys' own source, so it sees every look for input they do.
     krv::RegisterInputSource(&stack_watch);
     clock.KeysOnlyWhenAskedFor();
@@ -58,7 +72,7 @@ class GameTest : public DoorTest {
   }
   void TearDown() override {
     krv::UnregisterInputSource(&stack_watch);
-    DoorTest::TearDown();
+    FreshGameTest::TearDown();
   }
 
   // Deals a hand whose ranks are given by dealt position 1..52 (index 0 of

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 int AsAnotherUser(const std::function<int()>& fn) {
   constexpr uid_t kNobody = 65534;
@@ -19,6 +20,44 @@ int AsAnotherUser(const std::function<int()>& fn) {
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+std::vector<int> RunNodesTogether(int count, const std::function<int(int node)>& fn) {
+  int start[2], results[2], done[2];
+  if (pipe(start) != 0 || pipe(results) != 0 || pipe(done) != 0) return std::vector<int>(count, -1);
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < count; ++node) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(start[1]);
+      close(results[0]);
+      close(done[1]);
+      char go;
+      if (read(start[0], &go, 1) != 1) _exit(2);
+      const unsigned char said[2] = {static_cast<unsigned char>(node),
+                                     static_cast<unsigned char>(fn(node))};
+      if (write(results[1], said, 2) != 2) _exit(2);
+      if (read(done[0], &go, 1) < 0) _exit(2);  // the pipe closes once all have said
+      _exit(0);
+    }
+    if (pid > 0) nodes.push_back(pid);
+  }
+  close(start[0]);
+  close(results[1]);
+  close(done[0]);
+  const std::string go(nodes.size(), 'g');
+  ssize_t released = write(start[1], go.data(), go.size());
+  (void)released;  // a node that missed it says nothing and counts as -1
+  close(start[1]);
+  std::vector<int> said(count, -1);
+  unsigned char pair[2];
+  // Ends when every node has said or died: then no writer is left.
+  for (std::size_t heard = 0; heard < nodes.size() && read(results[0], pair, 2) == 2; ++heard)
+    if (pair[0] < count) said[pair[0]] = pair[1];
+  close(results[0]);
+  close(done[1]);
+  for (pid_t pid : nodes) waitpid(pid, nullptr, 0);
+  return said;
 }
 
 void BecomeShellJob(int tty) {
