@@ -19,7 +19,6 @@
 #include "krv_lib/platform/serial_connection.h"
 #include "krv_lib/platform/telnet_connection.h"
 #include "krv_lib/terminal/caller_line.h"
-#include "krv_lib/terminal/caller_line.h"
 #include "krv_lib/terminal/visit_state.h"
 #include "support/door/door_dir.h"
 #include "support/door/startup_fixture.h"
