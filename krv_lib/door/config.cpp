@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -142,10 +141,7 @@ void SetProgramName(std::string_view argv0) {
 
 const std::string& ProgramName() {
   // Programs and tests that never set it get the name it is installed under.
-  if (g_program_name.empty()) {
-    for (char c : Identity().file_base_name)
-      g_program_name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
+  if (g_program_name.empty()) g_program_name = LowerCase(Identity().file_base_name);
   return g_program_name;
 }
 

@@ -1,7 +1,6 @@
 #include "krv_lib/door/config_form.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,11 +24,6 @@ bool AllDigits(std::string_view s) {
 ProgramConfigForm& ProgramForm() {
   static ProgramConfigForm form;
   return form;
-}
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::string PortSetting(std::string_view value, std::string& error) {
@@ -205,7 +199,7 @@ const std::array<ConfigField, kConfigLines>& ConfigFields() {
        "every visit then ends by 23:59:55 so the next day can start cleanly.", 1},
       {"BBS name", "Your BBS's name, shown to the caller when the door closes.", "", 40},
       {"Sysop name",
-       "Your name; a LOCAL game (" + LowerCase(base) + " " + base + ".CFG LOCAL) is played under it.",
+       "Your name; a LOCAL game (" + ProgramName() + " " + base + ".CFG LOCAL) is played under it.",
        "", 36},
       {"Drop file name",
        "The file your BBS writes: DOOR.SYS, CALLINFO.BBS, SFDOORS.DAT, DORINFOn.DEF",

@@ -100,6 +100,13 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 std::string RightAlign(std::string_view text, int width) {
   std::string out(text);
   if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');

@@ -19,6 +19,7 @@ int LeadingNumber(std::string_view text);
 
 std::string Trim(std::string_view text);       // leading and trailing spaces
 std::string UpperCase(std::string_view text);  // a-z only
+std::string LowerCase(std::string_view text);  // A-Z only
 // Spaces in front up to `width`; a longer text is returned whole.
 std::string RightAlign(std::string_view text, int width);
 
