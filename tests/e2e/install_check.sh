@@ -17,17 +17,13 @@ fail() {
   echo "install_check: $*" >&2
   exit 1
 }
+# shellcheck source=tests/e2e/installed_files.sh
+. "$(dirname "$0")/installed_files.sh"
 
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 
-while read -r f; do
-  case $f in
-    '#'* | '') ;;
-    '*'*) [ -x "$prefix/${f#\*}" ] || fail "${f#\*} not installed as a program" ;;
-    *) [ -f "$prefix/$f" ] || fail "$f not installed" ;;
-  esac
-done <"$(dirname "$0")/installed-files.txt"
+expect_installed_files "$prefix" "" installed
 
 "$prefix/bin/vexalorn-newnode" "$door" >/dev/null
 for f in VEXALORN.CFG VEXALORN.HPS VEXALORN.ANS VEXALORN.ASC; do

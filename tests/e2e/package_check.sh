@@ -11,6 +11,8 @@ fail() {
   echo "package_check: $*" >&2
   exit 1
 }
+# shellcheck source=tests/e2e/installed_files.sh
+. "$(dirname "$0")/installed_files.sh"
 for tool in dpkg-deb dpkg-shlibdeps file; do
   command -v "$tool" >/dev/null || { echo "package_check: no $tool here (packages dpkg-dev and file); not checked"; exit 77; }
 done
@@ -38,13 +40,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||' >"$work/contents"
 grep -v -e '^usr/' -e '^$' "$work/contents" >"$work/outside" && fail "files outside /usr: $(tr '\n' ' ' <"$work/outside")"
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
-while read -r f; do
-  case $f in
-    '#'* | '') ;;
-    '*'*) [ -x "$work/root/usr/${f#\*}" ] || fail "usr/${f#\*} not in the package as a program" ;;
-    *) [ -f "$work/root/usr/$f" ] || fail "usr/$f not in the package" ;;
-  esac
-done <"$(dirname "$0")/installed-files.txt"
+expect_installed_files "$work/root/usr" usr/ "in the package"
 
 # The helper finds the set-up program and the samples where the package puts them.
 "$work/root/usr/bin/vexalorn-newnode" "$work/node" >/dev/null
